@@ -115,6 +115,7 @@ void installEntries(DemoKit& kit) {
                        DemoEntry& edit = w.ledger.changeClient(e->clientId).entries[e->id];
                        edit.cancelled = true;
                        edit.cancelledAt = profileNow(w);
+                       w.entryCancelled(edit);
                        return demoMessage(r, 200, "Операция отменена", "Amal bekor qilindi");
                    });
         kit.inShop("POST", u"api/mobile/"_s + kind + u"/resend-sms/{shopId}/{id}"_s,

@@ -43,6 +43,7 @@ bool confirmationsIsAccepted(const DemoConfirmation& c) {
 
 // The receiving shop's client that is the sender's account there; null when it has none.
 const DemoClient* confirmationsClientOf(const DemoWorld& w, const DemoConfirmation& c) {
+    if (c.clientId) return w.ledger.client(c.clientShopId, c.clientId);
     if (c.direction != u"supplier_to_client" || c.senderUserId == 0) return nullptr;
     for (const auto& [id, client] : w.ledger.data().clients)
         if (client.shopId == c.clientShopId && client.linkedUserId == c.senderUserId) return &client;
@@ -100,11 +101,48 @@ bool confirmationsForUser(const DemoWorld& w, const DemoConfirmation& c, qint64 
     return shop && demoListsShopFor(w, *shop, user);
 }
 
+// A chat's record as its receiver's confirmation.
+DemoConfirmation confirmationsOfChat(const DemoWorld& w, const DemoChatRecordView& v) {
+    DemoConfirmation c;
+    c.id = demoConfirmationChatIds + v.recordId;
+    c.clientShopId = v.receiverShopId;
+    c.direction = v.receiverBuys ? u"client_to_supplier"_s : u"supplier_to_client"_s;
+    c.type = v.buyerOwesMore ? u"debt"_s : u"repayment"_s;
+    c.amount = double(v.amount) / 100;
+    c.currencyId = v.currencyId;
+    c.description = v.note;
+    if (const DemoShop* sender = w.shop(v.senderShopId)) {
+        c.senderShopId = sender->id;
+        c.senderShopName = sender->name;
+        c.senderShopAddress = sender->address;
+    }
+    c.senderUserId = v.senderUserId;
+    c.senderUserName = w.users.value(v.senderUserId).name;
+    c.senderUserPhone = w.users.value(v.senderUserId).phone;
+    (v.receiverBuys ? c.supplierId : c.clientId) = v.counterpartyId;
+    c.status = v.state;
+    c.rejectionReason = v.reason;
+    c.at = v.at;
+    return c;
+}
+
+// The book's confirmations and the chats' records beside them.
+std::map<qint64, DemoConfirmation> confirmationsAll(const DemoWorld& w, const DemoConfirmationBook& book,
+                                                    const DemoChatRecords* chats) {
+    std::map<qint64, DemoConfirmation> all = book.items;
+    if (chats && chats->list)
+        for (const DemoChatRecordView& v : chats->list(w)) {
+            DemoConfirmation c = confirmationsOfChat(w, v);
+            all.emplace(c.id, std::move(c));
+        }
+    return all;
+}
+
 // Newest first, as the service lists them.
-std::vector<const DemoConfirmation*> confirmationsWhere(const DemoConfirmationBook& confirmations,
+std::vector<const DemoConfirmation*> confirmationsWhere(const std::map<qint64, DemoConfirmation>& confirmations,
                                                         const std::function<bool(const DemoConfirmation&)>& keep) {
     std::vector<const DemoConfirmation*> out;
-    for (const auto& [id, c] : confirmations.items)
+    for (const auto& [id, c] : confirmations)
         if (keep(c)) out.push_back(&c);
     std::stable_sort(out.begin(), out.end(), [](const DemoConfirmation* a, const DemoConfirmation* b) {
         return a->at != b->at ? a->at > b->at : a->id > b->id;
@@ -384,7 +422,8 @@ DemoConfirmationBook confirmationsBookFrom(const Json& j) {
 
 }  // namespace
 
-std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book) {
+std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book,
+                                                               std::shared_ptr<const DemoChatRecords> chats) {
     auto confirmations = std::make_shared<DemoConfirmationBook>();
     confirmationsSeed(kit.world(), *book, *confirmations);
     kit.world().keepPart(
@@ -396,13 +435,14 @@ std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std
 
     // One list for the pending ones and the history: without "status" the pending ones.
     kit.signedIn(
-        "GET", root + u"/pending"_s, [confirmations, book, server](DemoWorld& w, const Request& r, qint64 user) {
+        "GET", root + u"/pending"_s, [confirmations, book, server, chats](DemoWorld& w, const Request& r, qint64 user) {
             const QString base = server->baseUrl();
             const QString status = r.queryValue(u"status"_s).trimmed();
             if (!status.isEmpty() && status != u"pending" && status != u"accepted" && status != u"rejected" &&
                 status != u"cancelled" && status != u"all")
                 return demoInvalid(r, "status", "Неверный статус", "Holat noto'g'ri");
-            const auto listed = confirmationsWhere(*confirmations, [&](const DemoConfirmation& c) {
+            const auto all = confirmationsAll(w, *confirmations, chats.get());
+            const auto listed = confirmationsWhere(all, [&](const DemoConfirmation& c) {
                 if (!confirmationsForUser(w, c, user)) return false;
                 if (status.isEmpty() || status == u"pending") return c.status == u"pending";
                 if (status == u"accepted") return confirmationsIsAccepted(c);
@@ -416,65 +456,88 @@ std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std
                       page.items(total, [&](qsizetype at) { return confirmationsJson(w, *book, base, *listed[at]); })},
                      {"meta", page.meta(total)}});
         });
-    kit.signedIn("GET", root + u"/pending/count"_s, [confirmations](DemoWorld& w, const Request&, qint64 user) {
-        const auto pending = confirmationsWhere(*confirmations, [&](const DemoConfirmation& c) {
-            return c.status == u"pending" && confirmationsForUser(w, c, user);
-        });
+    kit.signedIn("GET", root + u"/pending/count"_s, [confirmations, chats](DemoWorld& w, const Request&, qint64 user) {
+        const auto pending = confirmationsWhere(
+            confirmationsAll(w, *confirmations, chats.get()),
+            [&](const DemoConfirmation& c) { return c.status == u"pending" && confirmationsForUser(w, c, user); });
         return Reply::json(200, Json{{"count", pending.size()}});
     });
     kit.inShop("GET", u"api/mobile/shop/{shopId}/transaction-confirmations/{id}"_s,
-               [confirmations, book, server](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
+               [confirmations, book, server, chats](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                    const QString base = server->baseUrl();
                    const std::optional<qint64> id = demoId(r.params.value(u"id"_s));
-                   const auto it = id ? confirmations->items.find(*id) : confirmations->items.end();
-                   if (it == confirmations->items.end() || it->second.clientShopId != shop.id)
+                   const auto all = confirmationsAll(w, *confirmations, chats.get());
+                   const auto it = id ? all.find(*id) : all.end();
+                   if (it == all.end() || it->second.clientShopId != shop.id)
                        return demoMessage(r, 404, "Транзакция не найдена", "Tranzaksiya topilmadi");
                    return Reply::json(200, confirmationsDetails(w, *book, base, it->second));
                });
 
     // A decision on one: 404 for an unknown id, 403 without the right in its shop, 422 unless pending.
     using Decision = std::function<Reply(DemoWorld&, DemoConfirmation&, const Request&)>;
-    const auto decide = [confirmations](const Decision& decision) {
-        return [confirmations, decision](DemoWorld& w, const Request& r, qint64) {
+    // A chat's record is answered as the chat answers it.
+    const auto decide = [confirmations, chats, book, server](const Decision& decision, bool accept) {
+        return [confirmations, chats, book, server, decision, accept](DemoWorld& w, const Request& r, qint64) {
             const std::optional<qint64> id = demoId(r.params.value(u"id"_s));
-            const auto it = id ? confirmations->items.find(*id) : confirmations->items.end();
-            const DemoShop* shop = it != confirmations->items.end() ? w.shop(it->second.clientShopId) : nullptr;
+            const auto all = confirmationsAll(w, *confirmations, chats.get());
+            const auto it = id ? all.find(*id) : all.end();
+            const DemoShop* shop = it != all.end() ? w.shop(it->second.clientShopId) : nullptr;
             if (!shop) return demoMessage(r, 404, "Транзакция не найдена", "Tranzaksiya topilmadi");
             if (auto denied = demoDenied(r, *shop, confirmationsRight)) return *denied;
-            if (it->second.status != u"pending")
+            const auto processed = [&r] {
                 return demoMessage(r, 422, "Транзакция уже обработана", "Tranzaksiya allaqachon ko'rib chiqilgan");
-            return decision(w, it->second, r);
+            };
+            if (it->second.status != u"pending") return processed();
+            if (!confirmations->items.count(*id)) {
+                const QString reason = accept ? QString() : demoField(r.json(), "reason").trimmed().left(500);
+                if (!chats->answer(w, *id - demoConfirmationChatIds, accept, reason)) return processed();
+                const DemoConfirmation now = confirmationsAll(w, *confirmations, chats.get()).at(*id);
+                return Reply::json(
+                    200, Json{{"message", accept ? demoText(r, "Транзакция подтверждена", "Tranzaksiya tasdiqlandi")
+                                                 : demoText(r, "Транзакция отклонена", "Tranzaksiya rad etildi")},
+                              {"data", confirmationsJson(w, *book, server->baseUrl(), now)}});
+            }
+            return decision(w, confirmations->items.at(*id), r);
         };
     };
-    kit.signedIn(
-        "POST", root + u"/{id}/accept"_s, decide([book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
-            const QString base = server->baseUrl();
-            if (auto refused = confirmationsPost(w, *book, c, r)) return *refused;
-            c.status = u"accepted"_s;
-            c.decidedAt = confirmationsNow(w);
-            return Reply::json(200, Json{{"message", demoText(r, "Транзакция подтверждена", "Tranzaksiya tasdiqlandi")},
-                                         {"data", confirmationsJson(w, *book, base, c)}});
-        }));
-    kit.signedIn(
-        "POST", root + u"/{id}/reject"_s, decide([book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
-            const QString base = server->baseUrl();
-            const QString reason = demoField(r.json(), "reason").trimmed().left(500);
-            confirmationsReject(w, *book, c, reason);
-            return Reply::json(200, Json{{"message", demoText(r, "Транзакция отклонена", "Tranzaksiya rad etildi")},
-                                         {"data", confirmationsJson(w, *book, base, c)}});
-        }));
+    kit.signedIn("POST", root + u"/{id}/accept"_s,
+                 decide(
+                     [book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
+                         const QString base = server->baseUrl();
+                         if (auto refused = confirmationsPost(w, *book, c, r)) return *refused;
+                         c.status = u"accepted"_s;
+                         c.decidedAt = confirmationsNow(w);
+                         return Reply::json(
+                             200, Json{{"message", demoText(r, "Транзакция подтверждена", "Tranzaksiya tasdiqlandi")},
+                                       {"data", confirmationsJson(w, *book, base, c)}});
+                     },
+                     true));
+    kit.signedIn("POST", root + u"/{id}/reject"_s,
+                 decide(
+                     [book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
+                         const QString base = server->baseUrl();
+                         const QString reason = demoField(r.json(), "reason").trimmed().left(500);
+                         confirmationsReject(w, *book, c, reason);
+                         return Reply::json(
+                             200, Json{{"message", demoText(r, "Транзакция отклонена", "Tranzaksiya rad etildi")},
+                                       {"data", confirmationsJson(w, *book, base, c)}});
+                     },
+                     false));
     // Rejects the shop's pending ones a batch at a time, oldest first; the caller repeats it.
-    kit.signedIn("POST", root + u"/reject-all"_s, [confirmations, book](DemoWorld& w, const Request& r, qint64) {
+    kit.signedIn("POST", root + u"/reject-all"_s, [confirmations, book, chats](DemoWorld& w, const Request& r, qint64) {
         const std::optional<qint64> shopId = demoIdField(r.json(), "client_shop_id");
         const DemoShop* shop = shopId ? w.shop(*shopId) : nullptr;
         if (!shop) return demoInvalid(r, "client_shop_id", "Магазин не найден", "Do'kon topilmadi");
         if (auto denied = demoDenied(r, *shop, confirmationsRight)) return *denied;
-        const auto pending = confirmationsWhere(*confirmations, [&](const DemoConfirmation& c) {
-            return c.status == u"pending" && c.clientShopId == shop->id;
-        });
+        const auto all = confirmationsAll(w, *confirmations, chats.get());
+        const auto pending = confirmationsWhere(
+            all, [&](const DemoConfirmation& c) { return c.status == u"pending" && c.clientShopId == shop->id; });
         int rejected = 0;
         for (auto it = pending.rbegin(); it != pending.rend() && rejected < demoConfirmationsBatch; ++it, ++rejected)
-            confirmationsReject(w, *book, confirmations->items.at((*it)->id), {});
+            if (confirmations->items.count((*it)->id))
+                confirmationsReject(w, *book, confirmations->items.at((*it)->id), {});
+            else
+                chats->answer(w, (*it)->id - demoConfirmationChatIds, false, {});
         const int remaining = int(pending.size()) - rejected;
         return Reply::json(200, Json{{"message", demoText(r, "Транзакции отклонены", "Tranzaksiyalar rad etildi")},
                                      {"data", {{"rejected", rejected}, {"remaining", remaining}, {"skipped", 0}}}});

@@ -4,7 +4,10 @@
 // books: the supplier's balance, or the ledger of the client that sent it) or rejects it (then no
 // balance moves and the sender sees the reason). The sender of the owned shop's confirmations is
 // the supplier shop (the second demo account); the served shop's come from a wholesaler of its
-// own. The confirmations are kept with the world (part "confirmations").
+// own. The confirmations are kept with the world (part "confirmations"). Beside them stand the
+// records one demo shop sent the other in their chat: the same records the chat shows, answered
+// here or there alike.
+#include "devserver/demo/shop_chat.h"
 #include "devserver/demo/suppliers.h"
 
 #include <QtCore/QString>
@@ -52,6 +55,7 @@ struct DemoConfirmation {
     // The book it enters: the receiving shop's supplier, or (from a client) that shop's client
     // linked to the sender user.
     qint64 supplierId = 0;
+    qint64 clientId = 0;  // from a chat: the receiving shop's client that sent it
     bool warehouseIntake = false;
     qint64 saleId = 0;  // the supplier shop's sale it stands for; its goods are in the book already
     bool withVoice = false;
@@ -72,7 +76,10 @@ struct DemoConfirmationBook {
 
 // Seeds the confirmations over the world and the supplier book (adding the served shop's
 // wholesaler to the book) and registers the seven endpoints and the attachments' files. The
-// returned book is what the handlers share.
-std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book);
+// returned book is what the handlers share. The chats' records come in once `chats` is filled.
+std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std::shared_ptr<DemoSupplierBook> book,
+                                                               std::shared_ptr<const DemoChatRecords> chats = {});
+// Their ids among the confirmations: this and the chat record's id.
+inline constexpr qint64 demoConfirmationChatIds = 1'000'000;
 
 }  // namespace devserver

@@ -267,7 +267,8 @@ private slots:
         const QString token = client.signIn();
         const DemoAnswer count = client.send("GET", confirmationsRoot + u"/pending/count"_s, nullptr, token);
         QCOMPARE(confirmationsDump(count.body["count"]),
-                 QString::number(devserver::demoConfirmationsOwnedPending + devserver::demoConfirmationsServedPending));
+                 QString::number(devserver::demoConfirmationsOwnedPending + devserver::demoConfirmationsServedPending +
+                                 1));  // and the partner's debt waiting in its chat with the owned shop
         const DemoAnswer suppliers = client.send("GET", u"api/mobile/shops/2/suppliers"_s, nullptr, token);
         QCOMPARE(suppliers.body["data"].size(), std::size_t(1));
         QCOMPARE(confirmationsDump(suppliers.body["data"][0]["name"]),

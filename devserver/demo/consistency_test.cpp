@@ -186,6 +186,45 @@ struct DemoWorldRun {
         return send("POST", path + u"/clone"_s).body["data"]["id"].get<qint64>();
     }
 
+    // A product as the warehouse lists it.
+    Json product(qint64 id) {
+        return get(u"api/mobile/shops/1/inventory/products?per_page=1&ids="_s + QString::number(id)).body["data"][0];
+    }
+    // Every movement of a product's card, of one tab or of both, and the stock the page states.
+    std::pair<QList<Json>, Json> movements(qint64 id, const QString& type = {}) {
+        QList<Json> out;
+        Json stock;
+        for (int page = 1;; ++page) {
+            const Json b =
+                get(u"api/mobile/shops/1/products/%1/stock-movements?page=%2&per_page=30"_s.arg(id).arg(page) +
+                    (type.isEmpty() ? QString() : u"&type="_s + type))
+                    .body;
+            for (const Json& m : b["data"]) out << m;
+            stock = b["meta"]["current_stock"];
+            if (page >= b["meta"]["last_page"].get<int>()) break;
+        }
+        return {out, stock};
+    }
+    // Whether the product's stock, as listed and as its card states it, is what its movements
+    // add up to, and its two tabs split them.
+    bool agrees(qint64 id) {
+        const auto [all, stock] = movements(id);
+        const Json listed = product(id)["quantity"];
+        double sum = 0;
+        for (const Json& m : all)
+            if (!m.value("is_cancelled", false)) sum += m["quantity"].get<double>();
+        return stock == listed && (listed.is_null() || std::abs(sum - listed.get<double>()) < 1e-6) &&
+               movements(id, u"purchase"_s).first.size() + movements(id, u"sale"_s).first.size() == all.size();
+    }
+    // The newest of a product's movements.
+    Json newestMovement(qint64 id) { return movements(id).first.value(0); }
+    // The newest change of a product's price of this type.
+    Json newestPrice(qint64 id, const char* type) {
+        return get(u"api/mobile/shops/products/%1/price-history?page=1&per_page=30&type=%2"_s.arg(id).arg(
+                       QLatin1StringView(type)))
+            .body["data"][0];
+    }
+
     // The first client of the debtors' list.
     qint64 someClient() {
         return get(u"api/mobile/shops/1/shop-clients?per_page=1"_s).body["data"][0]["id"].get<qint64>();
@@ -348,6 +387,118 @@ private slots:
         }
         QCOMPARE(run.registerIncome() - allBefore, paid * 100);
         QCOMPARE(run.registerIncome(u"cash"_s) - cashBefore, cash * 100);
+    }
+
+    // A product's stock is what its movements add up to, as its card lists them on its two
+    // tabs: the seeded products' history included, and whatever a receipt, a sale at the till,
+    // the sale's cancellation and a write-off moved since.
+    void aProductsStockIsItsMovements() {
+        DemoWorldRun& run = *run_;
+        const Json products = run.get(u"api/mobile/shops/1/inventory/products?per_page=40"_s).body["data"];
+        QVERIFY(products.size() == 40);
+        int received = 0;
+        Json chosen;
+        for (const Json& p : products) {
+            const qint64 id = p["id"].get<qint64>();
+            QVERIFY2(run.agrees(id), qPrintable(u"product "_s + QString::number(id)));
+            for (const Json& m : run.movements(id, u"purchase"_s).first)
+                if (m["source_type"] == "supplier_delivery" && !m.value("is_cancelled", false)) ++received;
+            if (chosen.is_null() && p["quantity"].is_number() && p["quantity"].get<double>() >= 5 &&
+                p["currency_id"] == devserver::demoSumId && p["unit_id"] == devserver::demoPieceUnitId)
+                chosen = p;
+        }
+        QVERIFY(received > 0);
+        QVERIFY(!chosen.is_null());
+        const qint64 id = chosen["id"].get<qint64>();
+        const qint64 unitRow = chosen["product_units"][0]["id"].get<qint64>();
+        const double stock = chosen["quantity"].get<double>();
+        const auto stockNow = [&] { return run.product(id)["quantity"].get<double>(); };
+
+        const Json item{{"product_id", id},
+                        {"product_unit_id", unitRow},
+                        {"quantity", 4},
+                        {"unit_price", "5000"},
+                        {"currency_id", 1}};
+        const DemoAnswer receipt = run.send("POST", u"api/mobile/shops/1/supplier-delivery-groups"_s,
+                                            Json{{"idempotency_key", "stock-" + std::to_string(id)},
+                                                 {"supplier_id", 1},
+                                                 {"payment_method", "naqd"},
+                                                 {"items", Json::array({item})}});
+        QCOMPARE(receipt.status, 201);
+        QCOMPARE(stockNow(), stock + 4);
+        QVERIFY(run.agrees(id));
+        QCOMPARE(run.newestMovement(id)["quantity"].get<double>(), 4.0);
+        QCOMPARE(run.newestMovement(id)["unit_price"].get<double>(), 5000.0);
+
+        const qint64 client = run.someClient();
+        const qint64 live = run.send("POST", u"api/mobile/shops/1/sales-calc-lists"_s, Json{{"name", nullptr}})
+                                .body["data"]["id"]
+                                .get<qint64>();
+        const QString sheet = u"api/mobile/shops/1/sales-calc-lists/"_s + QString::number(live);
+        const Json line{{"expression", "2*9000"}, {"label", "Mahsulot"},        {"result", 18000},
+                        {"position", 1},          {"product_id", id},           {"quantity", "2"},
+                        {"currency_id", 1},       {"product_unit_id", unitRow}, {"unit_price", "9000"}};
+        run.send("PUT", sheet + u"/items/batch"_s, Json{{"items", {line}}, {"structured_units_aware", true}});
+        const qint64 copy = run.send("POST", sheet + u"/clone"_s).body["data"]["id"].get<qint64>();
+        const DemoAnswer sale = run.send("POST", u"api/mobile/debts/store/1"_s,
+                                         Json{{"amounts", {{{"currency_id", 1}, {"amount", "18000.00"}}}},
+                                              {"client_id", client},
+                                              {"currency_id", 1},
+                                              {"sales_calc_list_id", copy}});
+        QCOMPARE(sale.status, 200);
+        QCOMPARE(stockNow(), stock + 2);
+        QVERIFY(run.agrees(id));
+        const Json sold = run.newestMovement(id);
+        QVERIFY(sold["type"] == "sale");
+        QCOMPARE(sold["quantity"].get<double>(), -2.0);
+        QCOMPARE(sold["unit_price"].get<double>(), 9000.0);
+        QVERIFY(sold["client_name"].is_string());
+
+        const qint64 debt = sale.body["data"]["debt_id"].get<qint64>();
+        QCOMPARE(run.send("POST", u"api/mobile/debts/cancel/1/%1"_s.arg(debt)).status, 200);
+        QCOMPARE(stockNow(), stock + 4);
+        QVERIFY(run.agrees(id));
+        QVERIFY(run.newestMovement(id)["is_cancelled"] == true);
+
+        const DemoAnswer writeOff = run.send(
+            "POST", u"api/mobile/shops/1/returns"_s,
+            Json{{"kind", "write_off"},
+                 {"reason", "Singan"},
+                 {"idempotency_key", "off-" + std::to_string(id)},
+                 {"items",
+                  {{{"product_id", id}, {"quantity", "1"}, {"cost_amount", nullptr}, {"currency_id", nullptr}}}}});
+        QCOMPARE(writeOff.status, 201);
+        QCOMPARE(stockNow(), stock + 3);
+        QVERIFY(run.agrees(id));
+        QCOMPARE(run.newestMovement(id)["quantity"].get<double>(), -1.0);
+    }
+
+    // The price history is the product's price changes, newest first: the first prices, then
+    // each edit with what it replaced and who made it; its newest sale price is the price.
+    void thePriceHistoryIsTheEdits() {
+        DemoWorldRun& run = *run_;
+        const Json p = run.get(u"api/mobile/shops/1/inventory/products?per_page=1&page=7"_s).body["data"][0];
+        const qint64 id = p["id"].get<qint64>();
+        QCOMPARE(run.newestPrice(id, "sale")["new_price"].get<double>(), p["price"].get<double>());
+        const double price = p["price"].get<double>() + 500;
+        QCOMPARE(run.send("PATCH", u"api/mobile/shops/products/%1"_s.arg(id), Json{{"price", price}}).status, 200);
+        const Json changed = run.newestPrice(id, "sale");
+        QCOMPARE(changed["old_price"].get<double>(), p["price"].get<double>());
+        QCOMPARE(changed["new_price"].get<double>(), price);
+        QVERIFY(!changed["changed_by"].get<std::string>().empty());
+        QCOMPARE(run.product(id)["price"].get<double>(), price);
+
+        const Json row = p["product_units"][0];
+        const Json cost{{"product_unit_id", row["id"]},
+                        {"currency_id", p["currency_id"]},
+                        {"price_type", "cost"},
+                        {"amount", "7777"}};
+        QCOMPARE(run.send("PUT", u"api/mobile/shops/1/products/%1/prices"_s.arg(id), cost).status, 200);
+        QVERIFY(run.newestPrice(id, "cost")["new_price_exact"] == "7777");
+        QCOMPARE(run.newestPrice(id, "sale")["new_price"].get<double>(), price);
+        const Json facets =
+            run.get(u"api/mobile/shops/products/%1/price-history?page=1&per_page=30"_s.arg(id)).body["facets"];
+        QVERIFY(facets["currencies"][0]["id"] == p["currency_id"]);
     }
 
 private:

@@ -69,6 +69,7 @@ struct KirimLineRec {
     QString discount = u"0"_s;
     double sold = 0;
     bool costLocked = false;
+    Json edits = Json::array();  // its later changes: field, old and new value, when
     double amount() const { return quantity * price * (1 - discount.toDouble() / 100); }
 };
 
@@ -120,6 +121,8 @@ struct KirimBook {
 };
 
 constexpr double kirimDefaultUsdRate = 12650;
+// A receipt line's movement id: apart from the other demos' movements of the same product.
+constexpr qint64 demoKirimMovementIds = 2'000'000'000;
 
 Reply kirimNotFound(const Request& r) { return demoMessage(r, 404, "Приход не найден", "Kirim topilmadi"); }
 
@@ -289,6 +292,9 @@ void kirimSeed(KirimBook& book, DemoWorld& world, DemoWarehouse& warehouse, qint
             if (p.currencyId == inv.currencyId) l.salePrice = p.price;
             inv.items << l;
         }
+        // What a receipt brought is in the stock, unless it was cancelled since.
+        if (i != demoKirimCancelledInvoice && demoSeededStock(world))
+            for (const KirimLineRec& l : inv.items) demoTakeFromStock(warehouse, shopId, l.productId, -l.baseQuantity);
         if (i == demoKirimSoldInvoice && !inv.items.isEmpty()) {
             inv.items[0].sold = 2;
             inv.items[0].costLocked = true;
@@ -339,6 +345,7 @@ struct KirimPostContext {
     DemoWorld& world;
     DemoWarehouse& warehouse;
     DemoShop& shop;
+    QString by;  // who posts it
 };
 
 // One posting, structured (a delivery group) or older (one currency), recorded whole or not at
@@ -438,7 +445,8 @@ Reply kirimPost(KirimPostContext c, const Request& r, bool structured, std::opti
         for (KirimLineRec& l : inv.items) {
             l.id = c.book.nextLine++;
             demoTakeFromStock(c.warehouse, c.shop.id, l.productId, -l.baseQuantity);
-            demoReceiveCost(c.warehouse, c.shop.id, l.productId, l.productUnitId, inv.currencyId, l.price);
+            demoReceiveCost(c.warehouse, c.shop.id, l.productId, l.productUnitId, inv.currencyId, l.price, c.by,
+                            inv.at);
         }
         inv.paid = paysAll ? inv.total() : std::min(inv.total(), paidPer.value(inv.currencyId));
         if (supplierId) c.book.suppliers->post(*supplierId, inv.currencyId, -(inv.total() - inv.paid), inv.id, inv.at);
@@ -543,7 +551,8 @@ Json storeLine(const KirimLineRec& l) {
                 {"sale_price", keptText(l.salePrice)},
                 {"discount", keptText(l.discount)},
                 {"sold", l.sold},
-                {"cost_locked", l.costLocked}};
+                {"cost_locked", l.costLocked},
+                {"edits", l.edits}};
 }
 
 KirimLineRec readLine(const Json& j) {
@@ -562,6 +571,7 @@ KirimLineRec readLine(const Json& j) {
     l.discount = keptText(j, "discount");
     l.sold = j.at("sold").get<double>();
     l.costLocked = j.at("cost_locked").get<bool>();
+    if (const auto edits = j.find("edits"); edits != j.end() && edits->is_array()) l.edits = *edits;
     return l;
 }
 
@@ -724,6 +734,17 @@ void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::sh
                            if (l.costLocked && price != l.price && !confirmed)
                                return demoMessage(r, 422, "Подтвердите изменение цены проданного товара",
                                                   "Sotilgan tovar narxini o'zgartirishni tasdiqlang");
+                           const qint64 when = kirimNow(w);
+                           if (price != l.price)
+                               l.edits.push_back(Json{{"field", "cost"},
+                                                      {"old_value", kirimDecimal(l.price)},
+                                                      {"new_value", kirimDecimal(price)},
+                                                      {"at", when}});
+                           if (quantity != l.quantity)
+                               l.edits.push_back(Json{{"field", "quantity"},
+                                                      {"old_value", QString::number(l.quantity).toStdString()},
+                                                      {"new_value", QString::number(quantity).toStdString()},
+                                                      {"at", when}});
                            l.price = price;
                            const double base = l.baseQuantity * quantity / l.quantity;
                            demoTakeFromStock(*warehouse, shop.id, l.productId, l.baseQuantity - base);
@@ -757,23 +778,23 @@ void kirimInstallReceipts(DemoKit& kit, std::shared_ptr<KirimBook> book, std::sh
                    return Reply::json(200, Json{{"message", demoText(r, "Приход отменён", "Kirim bekor qilindi")},
                                                 {"data", kirimGroupJson(*book, *g)}});
                });
-    kit.inShop("POST", groups, [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-        return kirimPost({*book, w, *warehouse, shop}, r, true, std::nullopt);
+    kit.inShop("POST", groups, [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
+        return kirimPost({*book, w, *warehouse, shop, w.users.value(user).name}, r, true, std::nullopt);
     });
-    kit.inShop("POST", groups + u"/{groupId}/revise"_s,
-               [book, warehouse, groupOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
-                   KirimGroupRec* old = groupOf(shop, r);
-                   if (!old || old->cancelled) return kirimNotFound(r);
-                   const qint64 oldId = old->id;
-                   const Reply answer = kirimPost({*book, w, *warehouse, shop}, r, true, oldId);
-                   if (answer.status == 201)
-                       kirimCancelGroup(*book, *warehouse, book->groups[oldId], w.ledger.nowSecs());
-                   return answer;
-               });
+    kit.inShop(
+        "POST", groups + u"/{groupId}/revise"_s,
+        [book, warehouse, groupOf](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
+            if (auto denied = demoDenied(r, shop, "manage-supplier-delivery")) return *denied;
+            KirimGroupRec* old = groupOf(shop, r);
+            if (!old || old->cancelled) return kirimNotFound(r);
+            const qint64 oldId = old->id;
+            const Reply answer = kirimPost({*book, w, *warehouse, shop, w.users.value(user).name}, r, true, oldId);
+            if (answer.status == 201) kirimCancelGroup(*book, *warehouse, book->groups[oldId], w.ledger.nowSecs());
+            return answer;
+        });
     kit.inShop("POST", invoices + u"/delivery"_s,
-               [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   return kirimPost({*book, w, *warehouse, shop}, r, false, std::nullopt);
+               [book, warehouse](DemoWorld& w, DemoShop& shop, const Request& r, qint64 user) {
+                   return kirimPost({*book, w, *warehouse, shop, w.users.value(user).name}, r, false, std::nullopt);
                });
 }
 
@@ -1030,6 +1051,37 @@ DemoKirimReceipts installDemoKirim(DemoKit& kit, std::shared_ptr<DemoWarehouse> 
     kit.world().keepPart(
         u"goods_receipts"_s, [book] { return kirimBookJson(*book); },
         [book](const Json& j) { kirimReadBook(*book, j); });
+    // Each line of a product is a movement of its stock.
+    demoAddStockSource(
+        *warehouse, [book, warehouse = warehouse.get(), world = &kit.world()](
+                        qint64 shopId, qint64 productId, const QString& language, QList<DemoStockMovement>& out) {
+            const std::optional<DemoStockItem> product = demoStockItem(*world, *warehouse, shopId, productId);
+            if (!product) return;
+            for (const auto& [id, inv] : book->invoices) {
+                if (inv.shopId != shopId) continue;
+                const auto group = book->groups.find(inv.groupId);
+                const bool opening = group != book->groups.end() && group->second.openingStock;
+                for (const KirimLineRec& l : inv.items) {
+                    if (l.productId != productId) continue;
+                    DemoStockMovement m;
+                    m.id = demoKirimMovementIds + l.id;
+                    m.tab = u"purchase"_s;
+                    m.sourceType = opening ? u"opening_stock"_s : u"supplier_delivery"_s;
+                    m.quantity = l.baseQuantity;
+                    m.cancelled = inv.cancelled;
+                    m.at = inv.at;
+                    if (inv.currencyId == product->currencyId && l.baseQuantity > 0)
+                        m.unitPrice = std::round(l.amount() / l.baseQuantity * 100) / 100;
+                    if (!inv.supplierName.isEmpty())
+                        m.note = QString::fromStdString(demoText(language, "Поставщик: ", "Yetkazib beruvchi: ")) +
+                                 inv.supplierName;
+                    for (const Json& x : l.edits)
+                        m.edits << DemoStockEdit{demoField(x, "field"), demoField(x, "old_value"),
+                                                 demoField(x, "new_value"), x.value("at", qint64(0))};
+                    out << m;
+                }
+            }
+        });
     kirimInstallReceipts(kit, book, warehouse);
     kirimInstallDrafts(kit, book, warehouse);
     kirimInstallSuppliersRatesAndScans(kit, book);

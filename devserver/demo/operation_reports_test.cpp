@@ -34,7 +34,7 @@ struct ReportRig : LedgerRig {
     // A product of the owned shop that costs the shop this much a piece.
     devserver::DemoSaleProduct costing(double cost) {
         const devserver::DemoSaleProduct p = devserver::demoSaleProducts(*warehouse, shopId).first();
-        devserver::demoReceiveCost(*warehouse, shopId, p.id, std::nullopt, p.currencyId, cost);
+        devserver::demoReceiveCost(*warehouse, shopId, p.id, std::nullopt, p.currencyId, cost, u"Demo"_s, 0);
         return p;
     }
 

@@ -2,6 +2,8 @@
 
 #include "shared/models/json_io.h"
 
+#include <cmath>
+
 #include "devserver/demo/returns_parts.h"
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,36 @@ DemoReturnsReads installDemoReturns(DemoKit& kit, std::shared_ptr<DemoWarehouse>
         returns::returnsSeed(c);
         returns::returnsSeedProposals(c);
     }
+    // A posted return's lines of a product move its stock; a cancelled one is shown undone.
+    demoAddStockSource(*deps->warehouse,
+                       [book](qint64 shopId, qint64 productId, const QString& language, QList<DemoStockMovement>& out) {
+                           for (const auto& [id, d] : book->docs) {
+                               if (d.shopId != shopId) continue;
+                               for (qsizetype i = 0; i < d.lines.size(); ++i) {
+                                   const returns::ReturnsLine& l = d.lines[i];
+                                   if (l.productId != productId || l.stockChange == 0) continue;
+                                   DemoStockMovement m;
+                                   m.id = 4'000'000'000 + d.id * 1000 + i + 1;
+                                   m.tab = d.kind == u"customer_return" ? u"sale"_s : u"purchase"_s;
+                                   m.sourceType = d.kind;
+                                   m.quantity = l.stockChange;
+                                   m.cancelled = d.status == u"cancelled";
+                                   m.at = d.at;
+                                   if (l.baseQuantity > 0 && l.cost)
+                                       m.unitPrice = std::round(double(*l.cost) / l.baseQuantity) / 100;
+                                   const char* ru = d.kind == u"customer_return" ? "Возврат от клиента"
+                                                    : d.kind == u"supplier_return" ? "Возврат поставщику"
+                                                                                   : "Списание";
+                                   const char* uz = d.kind == u"customer_return"   ? "Mijozdan qaytarish"
+                                                    : d.kind == u"supplier_return" ? "Ta'minotchiga qaytarish"
+                                                                                   : "Hisobdan chiqarish";
+                                   m.note = QString::fromStdString(demoText(language, ru, uz));
+                                   if (!d.reason.isEmpty()) m.note += u": "_s + d.reason;
+                                   if (d.partyType == u"client") m.clientName = d.partyName;
+                                   out << m;
+                               }
+                           }
+                       });
     kit.world().keepPart(
         u"returns"_s, [book] { return returns::returnsBookJson(*book); },
         [book](const Json& j) { *book = returns::returnsBookFrom(j); });

@@ -409,6 +409,10 @@ void returnsSeed(ReturnsContext& c) {
         d.id = c.book.nextDoc++;
         d.at = returnsNow(c.world) - 2 * 86400;
         d.createdBy = c.world.users.value(demoUserId).name;
+        if (demoSeededStock(c.world))
+            for (const ReturnsLine& l : d.lines)
+                if (l.productId && l.stockChange != 0)
+                    demoTakeFromStock(c.warehouse, d.shopId, l.productId, -l.stockChange);
         c.book.docs[d.id] = d;
         return;
     }

@@ -106,6 +106,9 @@ qint64 salesNewSheetId(const DemoWorld& w, DemoSalesBook& book) {
 
 qint64 salesNow(const DemoWorld& w) { return w.ledger.nowSecs(); }
 
+// A sale line's movement id: apart from the other demos' movements of the same product.
+constexpr qint64 demoSaleMovementIds = 3'000'000'000;
+
 std::string salesIsoTime(qint64 at) {
     return QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate).toStdString();
 }
@@ -750,6 +753,78 @@ Reply salesEdit(DemoWorld& w, DemoSalesBook& book, DemoWarehouse& warehouse, Dem
                                  {"data", salesSheetJson(*sheet)}});
 }
 
+// ---- what the till's sales took from the stock ----
+
+// A line of a product that a till's sale sold, with the sale of the line's currency.
+struct SoldLine {
+    const DemoSale* sale = nullptr;
+    Json item;
+    qsizetype line = -1;  // its line among the sale's lines; -1: none
+};
+
+// The lines a sale from a sheet sold, read from its receipt, those of one currency when given.
+QList<SoldLine> salesSoldLines(const DemoWorld& w, const DemoSale& keeper, std::optional<qint64> currencyId = {}) {
+    QList<SoldLine> out;
+    const Json receipt = Json::parse(keeper.receipt.begin(), keeper.receipt.end(), nullptr, false);
+    if (!receipt.is_object() || !receipt.value("sales_calc_list", Json()).is_object()) return out;
+    const Json items = receipt["sales_calc_list"].value("items", Json::array());
+    if (!items.is_array()) return out;
+    QHash<QString, const DemoSale*> saleOf;
+    for (const auto& [id, sale] : w.ledger.data().sales)
+        if (sale.shopId == keeper.shopId && sale.sheetId == keeper.sheetId)
+            saleOf.insert(QString::fromLatin1(demoCurrencyCode(sale.currencyId)), &sale);
+    QHash<QString, qsizetype> lineOf;
+    for (const Json& item : items) {
+        if (!item.is_object()) continue;
+        const QString code = demoField(item, "currency_code");
+        const qsizetype line = lineOf[code]++;
+        const DemoSale* sale = saleOf.value(code);
+        if (!sale || (currencyId && sale->currencyId != *currencyId)) continue;
+        out << SoldLine{sale, item, line < sale->lines.size() ? line : -1};
+    }
+    return out;
+}
+
+// A sale whose debt was cancelled is undone.
+bool salesCancelled(const DemoWorld& w, const DemoSale& sale) {
+    for (const qint64 id : w.ledger.entriesOf(sale.clientId))
+        if (const DemoEntry* e = w.ledger.entry(id); e && e->debt && e->saleId == sale.id) return e->cancelled;
+    return false;
+}
+
+// A product's movements from the till's sales.
+void salesStockMovements(const DemoWorld& w, const DemoWarehouse& warehouse, qint64 shopId, qint64 productId,
+                         QList<DemoStockMovement>& out) {
+    const std::optional<DemoStockItem> product = demoStockItem(w, warehouse, shopId, productId);
+    if (!product) return;
+    for (const auto& [id, keeper] : w.ledger.data().sales) {
+        if (keeper.shopId != shopId || keeper.sheetId == 0 || keeper.receipt.isEmpty()) continue;
+        for (const SoldLine& sold : salesSoldLines(w, keeper)) {
+            if (demoIdField(sold.item, "product_id") != productId) continue;
+            const std::optional<double> base = salesBaseQuantity(sold.item);
+            if (!base) continue;
+            const DemoSale& sale = *sold.sale;
+            DemoStockMovement m;
+            m.id = demoSaleMovementIds + sale.id * 1000 + sold.line + 1;
+            m.tab = u"sale"_s;
+            m.sourceType = u"sale"_s;
+            m.quantity = -*base;
+            m.cancelled = salesCancelled(w, sale);
+            m.at = sale.at;
+            if (sale.currencyId == product->currencyId && sold.line >= 0) {
+                const DemoSaleLine& l = sale.lines[sold.line];
+                if (*base > 0) m.unitPrice = std::round(double(l.amount()) / *base) / 100;
+                if (l.cost > 0) m.profit = double(l.amount() - l.cost) / 100;
+            }
+            if (const DemoClient* client = sale.clientId ? w.ledger.client(shopId, sale.clientId) : nullptr) {
+                m.clientName = client->name;
+                m.clientPhone = client->phone;
+            }
+            out << m;
+        }
+    }
+}
+
 }  // namespace
 
 DemoTelegramHoldouts demoTelegramHoldouts(const DemoWorld& w, qint64 shopId) {
@@ -773,6 +848,21 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
     kit.world().keepPart(
         u"sales_sheets"_s, [book] { return salesBookJson(*book); },
         [book](const Json& j) { *book = salesBookFrom(j); });
+    demoAddStockSource(*warehouse, [warehouse = warehouse.get(), world = &kit.world()](
+                                       qint64 shopId, qint64 productId, const QString&, QList<DemoStockMovement>& out) {
+        salesStockMovements(*world, *warehouse, shopId, productId, out);
+    });
+    // A cancelled sale gives its goods back.
+    kit.world().onCancelled([warehouse](DemoWorld& w, const DemoEntry& e) {
+        if (!e.debt || e.saleId == 0) return;
+        const auto sale = w.ledger.data().sales.find(e.saleId);
+        if (sale == w.ledger.data().sales.end() || sale->second.sheetId == 0) return;
+        for (const auto& [id, keeper] : w.ledger.data().sales)
+            if (keeper.shopId == e.shopId && keeper.sheetId == sale->second.sheetId && !keeper.receipt.isEmpty())
+                for (const SoldLine& sold : salesSoldLines(w, keeper, e.currencyId))
+                    if (const std::optional<double> base = salesBaseQuantity(sold.item))
+                        demoTakeFromStock(*warehouse, e.shopId, *demoIdField(sold.item, "product_id"), -*base);
+    });
     const QString lists = u"api/mobile/shops/{shopId}/sales-calc-lists"_s;
     kit.inShop("POST", lists, [book](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
         if (auto denied = demoDenied(r, shop, "add-debt")) return *denied;

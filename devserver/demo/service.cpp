@@ -85,7 +85,9 @@ void DemoService::install(FakeServer& server) {
     const DemoReturnsReads returns = installDemoReturns(kit, warehouse_, suppliers_, receipts);
     const std::shared_ptr<DemoCashRegister> kassa =
         installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
-    installDemoConfirmations(kit, suppliers_);
+    // The chats' records stand among the confirmations once the chats are in.
+    auto chatRecords = std::make_shared<DemoChatRecords>();
+    installDemoConfirmations(kit, suppliers_, chatRecords);
     const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
     installDemoStatistics(kit, suppliers_, instalments);  // after the instalments: its switch stands in front of theirs
     installDemoTransactionsFeed(kit, suppliers_);
@@ -95,7 +97,7 @@ void DemoService::install(FakeServer& server) {
     installDemoQuickTransaction(kit);
     installDemoPrinters(kit);
     installDemoMapTiles(kit);
-    installDemoShopChat(kit, suppliers_);
+    *chatRecords = installDemoShopChat(kit, suppliers_);
     installDemoMailings(kit);
     installDemoTelegramMailings(kit);
     installDemoVoiceMailings(kit);

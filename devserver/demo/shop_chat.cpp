@@ -1329,7 +1329,7 @@ void installChatInvitations(DemoKit& kit, const ChatRoutes& env) {
 
 }  // namespace
 
-void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
+DemoChatRecords installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers) {
     FakeServer* server = &kit.server();
     auto* host = new ShopChatHost(server);
     std::shared_ptr<ShopChatState> st = host->state;
@@ -1405,6 +1405,53 @@ void installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> supplie
     installChatMessageTools(kit, env);
     installChatLinks(kit, env);
     installChatInvitations(kit, env);
+
+    DemoChatRecords records;
+    // Both sides of a record's chat: the sender's and the receiver's.
+    const auto sidesOf = [](ShopChatState& st, const ChatRecord& r) -> std::pair<DemoChat*, DemoChat*> {
+        std::map<qint64, DemoChat>* chats = chatsOf(st, r.senderShopId);
+        const auto sender = chats ? chats->find(r.chatId) : std::map<qint64, DemoChat>::iterator();
+        if (!chats || sender == chats->end()) return {nullptr, nullptr};
+        return {&sender->second, chatTwinOf(st, sender->second)};
+    };
+    records.list = [st, suppliers, sidesOf](const DemoWorld& w) {
+        QList<DemoChatRecordView> out;
+        for (const auto& [id, r] : st->records) {
+            const auto [sender, receiver] = sidesOf(*st, r);
+            if (!sender || !receiver) continue;
+            const std::optional<qint64> counterparty =
+                ChatBooks{w, *suppliers, receiver->shopId}.idOf(receiver->links.first());
+            if (!counterparty) continue;
+            out << DemoChatRecordView{r.id,
+                                      r.senderShopId,
+                                      sender->userId,
+                                      receiver->shopId,
+                                      receiver->links.first().type == u"supplier",
+                                      *counterparty,
+                                      r.buyerOwesMore,
+                                      r.currencyId,
+                                      r.amount,
+                                      r.note,
+                                      r.at,
+                                      r.state,
+                                      r.reason};
+        }
+        return out;
+    };
+    records.answer = [st, suppliers, server, sidesOf](DemoWorld& w, qint64 recordId, bool accept,
+                                                      const QString& reason) {
+        chatTakeAllRecords(*st, w, *suppliers);
+        const auto r = st->records.find(recordId);
+        if (r == st->records.end() || r->second.state != u"pending") return false;
+        const auto [sender, receiver] = sidesOf(*st, r->second);
+        if (!sender || !receiver) return false;
+        chatSettleRecord(r->second, accept, reason, *receiver, *sender, w, *suppliers, chatNow(*server));
+        chatShowRecords(*st, *receiver, w);
+        chatShowRecords(*st, *sender, w);
+        chatNotify(*server, *receiver);
+        return true;
+    };
+    return records;
 }
 
 }  // namespace devserver

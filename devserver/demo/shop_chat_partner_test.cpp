@@ -317,6 +317,87 @@ private slots:
         QCOMPARE(shops.answer(receiver, back, "accept").status, 422);
     }
 
+    // A record waiting in the chat is the receiver's transaction confirmation too, one record
+    // seen from two places: accepted among the confirmations, its card is agreed on both sides
+    // and both books move; refused in the chat, the confirmation is rejected with the reason.
+    void aWaitingRecordIsTheReceiversConfirmation_data() {
+        QTest::addColumn<qint64>("sender");
+        QTest::newRow("the owned shop's goods received") << ownedShop;
+        QTest::newRow("the partner's debt") << partnerShop;
+    }
+    void aWaitingRecordIsTheReceiversConfirmation() {
+        QFETCH(qint64, sender);
+        const qint64 receiver = sender == ownedShop ? partnerShop : ownedShop;
+        ManualClock clock;
+        testkit::FakeService service{clock};
+        service.installDemo();
+        TwoShops shops(service, service.demoToken(devserver::demoUserId));
+        const auto confirmations = [&](const QString& status = {}) {
+            QList<Json> out;
+            const QString query = status.isEmpty() ? QString() : u"?status="_s + status;
+            const DemoAnswer page =
+                shops.send(receiver, "GET", u"api/mobile/transaction-confirmations/pending"_s + query);
+            for (const Json& c : page.body["data"])
+                if (c["client_shop_id"] == receiver && c["sender_shop_id"] == sender) out << c;
+            return out;
+        };
+        const auto count = [&] {
+            return shops.send(receiver, "GET", u"api/mobile/transaction-confirmations/pending/count"_s)
+                .body["count"]
+                .get<int>();
+        };
+        // The seeded waiting debt is the owned shop's, from its supplier record of the partner.
+        if (receiver == ownedShop) {
+            const QList<Json> seeded = confirmations();
+            QCOMPARE(seeded.size(), 1);
+            QCOMPARE(figure(seeded[0]["amount"]), double(devserver::demoPartnerWaitingSum));
+            QVERIFY(seeded[0]["supplier_id"] == shops.counterparty(ownedShop));
+            QCOMPARE(seeded[0]["type"].get<std::string>(), "debt");
+        }
+        QCOMPARE(shops.answer(ownedShop, shops.newest(ownedShop), "accept").status, 200);
+        QVERIFY(confirmations().isEmpty());
+        const double start = -double(devserver::demoPartnerOpeningSum + devserver::demoPartnerWaitingSum);
+        const int before = count();
+
+        QCOMPARE(shops.record(sender, 70000, "Un 5 qop").status, sender == ownedShop ? 201 : 200);
+        const QList<Json> waiting = confirmations();
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(count(), before + 1);
+        QCOMPARE(figure(waiting[0]["amount"]), 70000.0);
+        QCOMPARE(waiting[0]["description"].get<std::string>(), "Un 5 qop");
+        QCOMPARE(waiting[0]["direction"].get<std::string>(),
+                 receiver == ownedShop ? "client_to_supplier" : "supplier_to_client");
+        const qint64 id = waiting[0]["id"].get<qint64>();
+        const Json details =
+            shops.send(receiver, "GET", u"api/mobile/shop/%1/transaction-confirmations/%2"_s.arg(receiver).arg(id))
+                .body["data"];
+        QVERIFY(details["sender_shop"]["id"] == sender);
+
+        QCOMPARE(shops.send(receiver, "POST", u"api/mobile/transaction-confirmations/%1/accept"_s.arg(id)).status, 200);
+        QVERIFY(confirmations().isEmpty());
+        QCOMPARE(count(), before);
+        QCOMPARE(confirmations(u"accepted"_s).value(0)["id"].get<qint64>(), id);
+        const auto f = shops.figures();
+        for (double v : {f.ownedAgreed, f.ownedBook, f.partnerAgreed, f.partnerBook, f.supplierPage, f.clientPage})
+            QCOMPARE(v, start - 70000);
+        QCOMPARE(f.ownedPending, 0.0);
+        QCOMPARE(f.partnerPending, 0.0);
+        for (qint64 side : {ownedShop, partnerShop}) {
+            QCOMPARE(shops.newest(side)["agreement"].get<std::string>(), "agreed");
+            QVERIFY(shops.newest(side)["actions"].empty());
+        }
+        QCOMPARE(shops.send(receiver, "POST", u"api/mobile/transaction-confirmations/%1/accept"_s.arg(id)).status, 422);
+
+        QCOMPARE(shops.record(sender, 30000, "Xato").status, sender == ownedShop ? 201 : 200);
+        QCOMPARE(count(), before + 1);
+        QCOMPARE(shops.answer(receiver, shops.newest(receiver), "dispute", "Bizda yo'q").status, 200);
+        QVERIFY(confirmations().isEmpty());
+        QCOMPARE(count(), before);
+        const Json refused = confirmations(u"rejected"_s).value(0);
+        QCOMPARE(figure(refused["amount"]), 30000.0);
+        QCOMPARE(refused["rejection_reason"].get<std::string>(), "Bizda yo'q");
+    }
+
     // The chats, their records and the open invitations outlive a restart as they were; a
     // record waiting then is answered after it, and new ids go on after the old ones.
     void theChatsOutliveARestart() {

@@ -1,5 +1,7 @@
 #include "devserver/demo/sklad.h"
 
+#include "core/time/clock.h"
+#include "devserver/demo/auth.h"
 #include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/world.h"
@@ -33,6 +35,19 @@ struct DemoProductPrice {
     QString amount;
 };
 
+// One change of a price, as the product's edits and goods receipts made it.
+struct DemoPriceChange {
+    qint64 id = 0;
+    QString type;                     // "sale", "cost" or "credit"
+    std::optional<QString> oldPrice;  // none: the first price of its kind
+    QString newPrice;
+    qint64 currencyId = demoSumId;
+    qint64 unitId = 0;  // the unit the price is for
+    QString unitName;   // its name as it was
+    QString changedBy;
+    qint64 at = 0;
+};
+
 struct DemoProduct {
     qint64 id = 0;
     qint64 shopId = 0;
@@ -47,6 +62,11 @@ struct DemoProduct {
     std::optional<double> lastKirimPrice;
     std::optional<qint64> lastKirimCurrencyId;
     std::optional<double> quantity;
+    // The stock counted when the product came into the warehouse: its stock is this and what
+    // its movements (the other demos' records) brought and took since.
+    double opening = 0;
+    qint64 openingAt = 0;
+    QList<DemoPriceChange> priceLog;  // oldest first
     qint64 unitId = demoPieceUnitId;
     qint64 currencyId = demoSumId;
     QList<qint64> folderIds;
@@ -70,6 +90,9 @@ struct DemoWarehouse {
     qint64 nextProductId = 1;
     qint64 nextFolderId = 1;
     qint64 nextUnitRowId = 1;
+    qint64 nextPriceChange = 1;
+    // Not kept: registered by the other demos at their start.
+    std::vector<DemoStockSource> stockSources;
 
     DemoProduct* product(qint64 id) {
         for (DemoProduct& p : products)
@@ -167,6 +190,39 @@ void skladAddUnits(DemoWarehouse& w, DemoProduct& p) {
     }
 }
 
+// Writes one change into the product's price history.
+QString skladUnitName(const DemoShop* shop, qint64 unitId, bool shortName);
+
+void skladLogPrice(DemoWarehouse& w, DemoProduct& p, const QString& type, std::optional<QString> oldPrice,
+                   const QString& newPrice, qint64 currencyId, qint64 unitId, const QString& by, qint64 at,
+                   const DemoShop* shop = nullptr) {
+    DemoPriceChange c;
+    c.id = w.nextPriceChange++;
+    c.type = type;
+    c.oldPrice = std::move(oldPrice);
+    c.newPrice = newPrice;
+    c.currencyId = currencyId;
+    c.unitId = unitId;
+    c.unitName = skladUnitName(shop, unitId, true);
+    if (c.unitName.isEmpty()) c.unitName = skladUnitName(shop, unitId, false);
+    c.changedBy = by;
+    c.at = at;
+    p.priceLog << c;
+}
+
+// Sets one price of a unit row and currency; what it was, none when it had none.
+std::optional<QString> skladSetPrice(DemoProduct& p, qint64 unitRowId, qint64 currencyId, const QString& type,
+                                     const QString& amount) {
+    for (DemoProductPrice& price : p.prices)
+        if (price.productUnitId == unitRowId && price.currencyId == currencyId && price.type == type) {
+            const QString was = price.amount;
+            price.amount = amount;
+            return was;
+        }
+    p.prices << DemoProductPrice{unitRowId, currencyId, type, amount};
+    return std::nullopt;
+}
+
 void skladSeedShop(DemoWarehouse& w, qint64 shopId, int count, qint64 mainCurrency, qint64 otherCurrency,
                    quint32 seed) {
     QList<qint64> folderIds;
@@ -175,6 +231,7 @@ void skladSeedShop(DemoWarehouse& w, qint64 shopId, int count, qint64 mainCurren
         folderIds << w.nextFolderId++;
     }
     quint32 dice = seed;
+    const qint64 seededAt = Clock::system().nowMs() / 1000 - 60 * 86400;
     const auto roll = [&dice](int n) {
         dice = dice * 1664525u + 1013904223u;
         return int((dice >> 8) % quint32(n));
@@ -213,6 +270,12 @@ void skladSeedShop(DemoWarehouse& w, qint64 shopId, int count, qint64 mainCurren
         if (roll(5) == 0) p.folderIds << folderIds[(kind.folder + 1) % folderIds.size()];
         p.visible = roll(4) == 0;
         skladAddUnits(w, p);
+        // Counted two months ago, priced then by the owner.
+        p.opening = p.quantity.value_or(0);
+        p.openingAt = seededAt;
+        for (const DemoProductPrice& price : p.prices)
+            skladLogPrice(w, p, price.type, std::nullopt, price.amount, price.currencyId, p.unitId,
+                          QString::fromUtf8(DemoAuth::demoName), seededAt);
         w.products << p;
     }
 }
@@ -396,6 +459,12 @@ Json skladSavedProduct(const DemoProduct& p) {
             {price.productUnitId, price.currencyId, skladSavedText(price.type), skladSavedText(price.amount)}));
     Json folders = Json::array();
     for (qint64 id : p.folderIds) folders.push_back(id);
+    Json log = Json::array();
+    for (const DemoPriceChange& c : p.priceLog)
+        log.push_back(
+            Json::array({c.id, skladSavedText(c.type), c.oldPrice ? Json(skladSavedText(*c.oldPrice)) : Json(),
+                         skladSavedText(c.newPrice), c.currencyId, c.unitId, skladSavedText(c.unitName),
+                         skladSavedText(c.changedBy), c.at}));
     return Json{{"id", p.id},
                 {"shop", p.shopId},
                 {"name", skladSavedText(p.name)},
@@ -408,6 +477,9 @@ Json skladSavedProduct(const DemoProduct& p) {
                 {"kirim_price", skladSavedNumber(p.lastKirimPrice)},
                 {"kirim_currency", skladSavedId(p.lastKirimCurrencyId)},
                 {"quantity", skladSavedNumber(p.quantity)},
+                {"opening", p.opening},
+                {"opening_at", p.openingAt},
+                {"price_log", log},
                 {"unit", p.unitId},
                 {"currency", p.currencyId},
                 {"folders", folders},
@@ -435,6 +507,21 @@ DemoProduct skladSavedProductFrom(const Json& j, const QString& base) {
     p.lastKirimPrice = skladSavedNumberFrom(j.at("kirim_price"));
     p.lastKirimCurrencyId = skladSavedIdFrom(j.at("kirim_currency"));
     p.quantity = skladSavedNumberFrom(j.at("quantity"));
+    // A world kept before products had an opening count started from the stock it then had.
+    p.opening = j.contains("opening") ? j.at("opening").get<double>() : p.quantity.value_or(0);
+    p.openingAt = j.value("opening_at", qint64(0));
+    if (j.contains("price_log"))
+        for (const Json& c : j.at("price_log"))
+            p.priceLog << DemoPriceChange{
+                c.at(0).get<qint64>(),
+                QString::fromStdString(c.at(1).get<std::string>()),
+                c.at(2).is_null() ? std::nullopt : std::optional(QString::fromStdString(c.at(2).get<std::string>())),
+                QString::fromStdString(c.at(3).get<std::string>()),
+                c.at(4).get<qint64>(),
+                c.at(5).get<qint64>(),
+                QString::fromStdString(c.at(6).get<std::string>()),
+                QString::fromStdString(c.at(7).get<std::string>()),
+                c.at(8).get<qint64>()};
     p.unitId = j.at("unit").get<qint64>();
     p.currencyId = j.at("currency").get<qint64>();
     for (const Json& id : j.at("folders")) p.folderIds << id.get<qint64>();
@@ -465,7 +552,8 @@ Json skladWarehouseJson(const DemoWarehouse& w) {
                 {"folders", folders},
                 {"next_product_id", w.nextProductId},
                 {"next_folder_id", w.nextFolderId},
-                {"next_unit_row_id", w.nextUnitRowId}};
+                {"next_unit_row_id", w.nextUnitRowId},
+                {"next_price_change", w.nextPriceChange}};
 }
 
 // Its pictures at this run's address.
@@ -478,6 +566,9 @@ DemoWarehouse skladWarehouseFrom(const Json& j, const QString& base) {
     w.nextProductId = j.at("next_product_id").get<qint64>();
     w.nextFolderId = j.at("next_folder_id").get<qint64>();
     w.nextUnitRowId = j.at("next_unit_row_id").get<qint64>();
+    w.nextPriceChange = j.value("next_price_change", qint64(1));
+    for (const DemoProduct& p : w.products)
+        for (const DemoPriceChange& c : p.priceLog) w.nextPriceChange = std::max(w.nextPriceChange, c.id + 1);
     return w;
 }
 
@@ -590,20 +681,39 @@ void installSkladProductEdits(DemoKit& kit, const std::shared_ptr<DemoWarehouse>
                          DemoShop* shop = nullptr;
                          DemoProduct* p = skladOwnProduct(w, *store, r, userId, &shop);
                          if (!p) return skladNotFound(r);
-                         return handler(*store, *p, *shop, r);
+                         if constexpr (std::is_invocable_v<decltype(handler), DemoWarehouse&, DemoProduct&, DemoShop&,
+                                                           const Request&, const QString&>)
+                             return handler(*store, *p, *shop, r, w.users.value(userId).name);
+                         else
+                             return handler(*store, *p, *shop, r);
                      });
     };
-    product("PATCH", QString(), [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request& r) {
-        const Json body = r.json();
-        if (body.contains("name")) p.name = demoField(body, "name");
-        if (body.contains("title")) p.title = demoField(body, "title");
-        if (body.contains("code")) p.code = demoField(body, "code");
-        if (const std::optional<double> v = skladNumber(body, "price")) p.price = *v;
-        if (body.contains("wholesale_price")) p.wholesale = skladNumber(body, "wholesale_price");
-        if (body.contains("description")) p.description = demoField(body, "description");
-        if (body.contains("credit_price")) p.credit = skladNumber(body, "credit_price");
-        return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
-    });
+    product("PATCH", QString(),
+            [](DemoWarehouse& w, DemoProduct& p, DemoShop& shop, const Request& r, const QString& by) {
+                const Json body = r.json();
+                const qint64 now = Clock::system().nowMs() / 1000;
+                if (body.contains("name")) p.name = demoField(body, "name");
+                if (body.contains("title")) p.title = demoField(body, "title");
+                if (body.contains("code")) p.code = demoField(body, "code");
+                if (const std::optional<double> v = skladNumber(body, "price"); v && *v != p.price) {
+                    skladLogPrice(w, p, u"sale"_s, skladAmountText(p.price), skladAmountText(*v), p.currencyId,
+                                  p.unitId, by, now, &shop);
+                    p.price = *v;
+                    skladSetPrice(p, p.units.isEmpty() ? 0 : p.units.first().id, p.currencyId, u"sale"_s,
+                                  skladAmountText(*v));
+                }
+                if (body.contains("wholesale_price")) p.wholesale = skladNumber(body, "wholesale_price");
+                if (body.contains("description")) p.description = demoField(body, "description");
+                if (body.contains("credit_price")) {
+                    const std::optional<double> v = skladNumber(body, "credit_price");
+                    if (v && v != p.credit)
+                        skladLogPrice(w, p, u"credit"_s,
+                                      p.credit ? std::optional(skladAmountText(*p.credit)) : std::nullopt,
+                                      skladAmountText(*v), p.currencyId, p.unitId, by, now, &shop);
+                    p.credit = v;
+                }
+                return Reply::json(200, Json{{"data", skladProductJson(p, &shop)}});
+            });
     product("DELETE", QString(), [](DemoWarehouse& w, DemoProduct& p, DemoShop&, const Request&) {
         const qint64 id = p.id;
         w.products.erase(
@@ -635,45 +745,46 @@ void installSkladProductEdits(DemoKit& kit, const std::shared_ptr<DemoWarehouse>
     product("GET", u"/enhancements"_s, [](DemoWarehouse&, DemoProduct&, DemoShop&, const Request&) {
         return Reply::json(200, Json{{"data", Json::array()}, {"meta", {{"current_page", 1}, {"last_page", 1}}}});
     });
-    product("GET", u"/price-history"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop&, const Request&) {
-        Json items = Json::array();
-        items.push_back(Json{{"id", p.id * 10},
-                             {"type", "sale"},
-                             {"new_price", p.price},
-                             {"currency_code", skladCurrencyCode(p.currencyId).toStdString()}});
-        return Reply::json(200, Json{{"data", items}, {"meta", {{"last_page", 1}}}, {"facets", Json::object()}});
-    });
 
     const auto shopProduct = [store, &kit](QByteArray method, const QString& tail, auto handler) {
         kit.inShop(method, u"api/mobile/shops/{shopId}/products/{productId}"_s + tail,
-                   [store, handler](DemoWorld&, DemoShop& shop, const Request& r, qint64) {
+                   [store, handler](DemoWorld& w, DemoShop& shop, const Request& r, qint64 userId) {
                        const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
                        DemoProduct* p = id ? store->product(*id) : nullptr;
                        if (!p || p->shopId != shop.id) return skladNotFound(r);
-                       return handler(*store, *p, shop, r);
+                       if constexpr (std::is_invocable_v<decltype(handler), DemoWarehouse&, DemoProduct&, DemoShop&,
+                                                         const Request&, const QString&>)
+                           return handler(*store, *p, shop, r, w.users.value(userId).name);
+                       else
+                           return handler(*store, *p, shop, r);
                    });
     };
     shopProduct("GET", u"/unit-prices"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request&) {
         return Reply::json(200, Json{{"data", skladCatalogJson(p, &shop)}});
     });
-    shopProduct("PUT", u"/prices"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop& shop, const Request& r) {
-        const Json body = r.json();
-        const std::optional<qint64> unit = demoIdField(body, "product_unit_id");
-        const std::optional<qint64> currency = demoIdField(body, "currency_id");
-        const QString type = demoField(body, "price_type");
-        const QString amount = demoField(body, "amount");
-        if (!unit || !currency || (type != u"sale" && type != u"cost") || amount.isEmpty())
-            return demoInvalid(r, "amount", "Неверная цена", "Narx noto'g'ri");
-        bool replaced = false;
-        for (DemoProductPrice& price : p.prices)
-            if (price.productUnitId == *unit && price.currencyId == *currency && price.type == type) {
-                price.amount = amount;
-                replaced = true;
-            }
-        if (!replaced) p.prices << DemoProductPrice{*unit, *currency, type, amount};
-        if (type == u"cost" && *currency == p.currencyId) p.cost = amount.toDouble();
-        return Reply::json(200, Json{{"data", skladCatalogJson(p, &shop)}});
-    });
+    shopProduct("PUT", u"/prices"_s,
+                [](DemoWarehouse& w, DemoProduct& p, DemoShop& shop, const Request& r, const QString& by) {
+                    const Json body = r.json();
+                    const std::optional<qint64> unit = demoIdField(body, "product_unit_id");
+                    const std::optional<qint64> currency = demoIdField(body, "currency_id");
+                    const QString type = demoField(body, "price_type");
+                    const QString amount = demoField(body, "amount");
+                    const DemoProductUnit* row = nullptr;
+                    for (const DemoProductUnit& u : p.units)
+                        if (unit && u.id == *unit) row = &u;
+                    if (!unit || !currency || (type != u"sale" && type != u"cost") || amount.isEmpty())
+                        return demoInvalid(r, "amount", "Неверная цена", "Narx noto'g'ri");
+                    const std::optional<QString> was = skladSetPrice(p, *unit, *currency, type, amount);
+                    if (was != amount)
+                        skladLogPrice(w, p, type, was, amount, *currency, row ? row->unitId : p.unitId, by,
+                                      Clock::system().nowMs() / 1000, &shop);
+                    // The base unit's price in the product's own currency is the one the list shows.
+                    if (row && row == &p.units.first() && *currency == p.currencyId) {
+                        if (type == u"cost") p.cost = amount.toDouble();
+                        if (type == u"sale") p.price = amount.toDouble();
+                    }
+                    return Reply::json(200, Json{{"data", skladCatalogJson(p, &shop)}});
+                });
     shopProduct("PUT", u"/units/{unitId}"_s, [](DemoWarehouse& w, DemoProduct& p, DemoShop& shop, const Request& r) {
         const Json body = r.json();
         const std::optional<qint64> unitId = demoId(r.params.value(u"unitId"_s));
@@ -710,14 +821,6 @@ void installSkladProductEdits(DemoKit& kit, const std::shared_ptr<DemoWarehouse>
             {"prices", Json::array()}};
         if (!dryRun) p.unitId = target->unitId;
         return Reply::json(200, Json{{"data", {{"change", change}, {"unit_prices", skladCatalogJson(p, &shop)}}}});
-    });
-    shopProduct("GET", u"/stock-movements"_s, [](DemoWarehouse&, DemoProduct& p, DemoShop&, const Request&) {
-        Json items = Json::array();
-        if (p.quantity && *p.quantity > 0)
-            items.push_back(Json{{"id", p.id * 100}, {"type", "purchase"}, {"quantity", *p.quantity}});
-        return Reply::json(
-            200, Json{{"data", items},
-                      {"meta", {{"current_page", 1}, {"last_page", 1}, {"current_stock", p.quantity.value_or(0)}}}});
     });
 }
 
@@ -787,7 +890,11 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
     // The products as seeded (or generated) at the first start, and as changed since.
     kit.world().keepPart(
         u"warehouse"_s, [store] { return skladWarehouseJson(*store); },
-        [store, base = kit.server().baseUrl()](const Json& j) { *store = skladWarehouseFrom(j, base); });
+        [store, base = kit.server().baseUrl()](const Json& j) {
+            DemoWarehouse read = skladWarehouseFrom(j, base);
+            read.stockSources = std::move(store->stockSources);
+            *store = std::move(read);
+        });
     kit.open("GET", u"demo-files/products/{name}"_s, [store](DemoWorld&, const Request& r) {
         QString name = r.params.value(u"name"_s);
         if (!name.endsWith(u".png"_s)) return Reply::empty(404);
@@ -800,6 +907,20 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> store) {
             if (ok && p.id == id && !skladSeededPicture(p).is_null())
                 return Reply::text(200, skladPicturePng(p, thumb ? 96 : 320), "image/png");
         return Reply::empty(404);
+    });
+    // The stock a product was counted with when it came in is its first movement.
+    demoAddStockSource(*store, [w = store.get()](qint64 shopId, qint64 productId, const QString& language,
+                                                 QList<DemoStockMovement>& out) {
+        const DemoProduct* p = w->product(productId);
+        if (!p || p->shopId != shopId || p->opening == 0) return;
+        DemoStockMovement m;
+        m.id = p->id;
+        m.tab = u"purchase"_s;
+        m.sourceType = u"opening_stock"_s;
+        m.quantity = p->opening;
+        m.at = p->openingAt;
+        m.note = QString::fromStdString(demoText(language, "Начальный остаток", "Boshlang'ich qoldiq"));
+        out << m;
     });
     installSkladProductList(kit, store);
     installSkladProductEdits(kit, store);
@@ -879,21 +1000,18 @@ QList<QPair<qint64, QString>> demoProductNames(const DemoWarehouse& warehouse, q
 }
 
 void demoReceiveCost(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, std::optional<qint64> productUnitId,
-                     qint64 currencyId, double unitPrice) {
+                     qint64 currencyId, double unitPrice, const QString& by, qint64 at) {
     DemoProduct* p = warehouse.product(productId);
     if (!p || p->shopId != shopId || p->units.isEmpty()) return;
     const DemoProductUnit* row = &p->units.first();
     for (const DemoProductUnit& u : p->units)
         if (productUnitId && u.id == *productUnitId) row = &u;
-    const auto setCost = [p, currencyId](qint64 unitRowId, double amount) {
-        for (DemoProductPrice& price : p->prices)
-            if (price.productUnitId == unitRowId && price.currencyId == currencyId && price.type == u"cost") {
-                price.amount = skladAmountText(amount);
-                return;
-            }
-        p->prices << DemoProductPrice{unitRowId, currencyId, u"cost"_s, skladAmountText(amount)};
+    const auto setCost = [&warehouse, p, currencyId, &by, at](const DemoProductUnit& unit, double amount) {
+        const QString text = skladAmountText(amount);
+        const std::optional<QString> was = skladSetPrice(*p, unit.id, currencyId, u"cost"_s, text);
+        if (was != text) skladLogPrice(warehouse, *p, u"cost"_s, was, text, currencyId, unit.unitId, by, at);
     };
-    setCost(row->id, unitPrice);
+    setCost(*row, unitPrice);
     p->lastKirimPrice = unitPrice;
     p->lastKirimCurrencyId = currencyId;
     // The cost the warehouse lists is one base unit's in the product's own currency.
@@ -902,7 +1020,7 @@ void demoReceiveCost(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, 
     const double den = row->denominator.toDouble();
     const double perBase = num > 0 && den > 0 ? std::round(unitPrice * den / num * 100) / 100 : unitPrice;
     p->cost = perBase;
-    if (row->id != p->units.first().id) setCost(p->units.first().id, perBase);
+    if (row->id != p->units.first().id) setCost(p->units.first(), perBase);
 }
 
 void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId, double baseQuantity) {
@@ -910,6 +1028,69 @@ void demoTakeFromStock(DemoWarehouse& warehouse, qint64 shopId, qint64 productId
     if (!p || p->shopId != shopId || !p->quantity) return;
     // Kept to the warehouse's three decimals, so that 0.1 sold three times leaves a round figure.
     *p->quantity = std::round((*p->quantity - baseQuantity) * 1000) / 1000;
+}
+
+bool demoSeededStock(const DemoWorld& world) { return !world.kept.contains(u"warehouse"_s); }
+
+void demoAddStockSource(DemoWarehouse& warehouse, DemoStockSource source) {
+    warehouse.stockSources.push_back(std::move(source));
+}
+
+QList<DemoStockMovement> demoStockMovements(const DemoWarehouse& warehouse, qint64 shopId, qint64 productId,
+                                            const QString& language) {
+    QList<DemoStockMovement> out;
+    for (const DemoStockSource& source : warehouse.stockSources) source(shopId, productId, language, out);
+    return out;
+}
+
+Json demoPriceHistory(const DemoWorld& world, const DemoWarehouse& warehouse, qint64 productId, const QString& type,
+                      std::optional<qint64> currencyId, std::optional<qint64> unitId) {
+    struct {
+        Json items = Json::array();
+        Json facets = Json::object();
+    } out;
+    const DemoProduct* p = nullptr;
+    for (const DemoProduct& x : warehouse.products)
+        if (x.id == productId) p = &x;
+    if (!p) return Json{{"items", out.items}, {"facets", out.facets}};
+    const DemoShop* shop = world.shop(p->shopId);
+    QList<qint64> currencies, units;
+    for (qsizetype i = p->priceLog.size() - 1; i >= 0; --i) {
+        const DemoPriceChange& c = p->priceLog[i];
+        if (!currencies.contains(c.currencyId)) currencies << c.currencyId;
+        if (!units.contains(c.unitId)) units << c.unitId;
+        if ((!type.isEmpty() && c.type != type) || (currencyId && c.currencyId != *currencyId) ||
+            (unitId && c.unitId != *unitId))
+            continue;
+        QString unitName = c.unitName;
+        if (unitName.isEmpty()) unitName = skladUnitName(shop, c.unitId, true);
+        if (unitName.isEmpty()) unitName = skladUnitName(shop, c.unitId, false);
+        const auto number = [](const QString& text) { return Json(text.toDouble()); };
+        out.items.push_back(Json{{"id", c.id},
+                                 {"price_type", c.type.toStdString()},
+                                 {"old_price", c.oldPrice ? number(*c.oldPrice) : Json()},
+                                 {"old_price_exact", c.oldPrice ? Json(c.oldPrice->toStdString()) : Json()},
+                                 {"new_price", number(c.newPrice)},
+                                 {"new_price_exact", c.newPrice.toStdString()},
+                                 {"currency_code", skladCurrencyCode(c.currencyId).toStdString()},
+                                 {"unit_id", c.unitId},
+                                 {"unit_name_snapshot", unitName.isEmpty() ? Json() : Json(unitName.toStdString())},
+                                 {"changed_by", c.changedBy.toStdString()},
+                                 {"created_at", demoTime(c.at)}});
+    }
+    Json currencyFacet = Json::array();
+    std::sort(currencies.begin(), currencies.end());
+    for (qint64 id : currencies)
+        currencyFacet.push_back(Json{{"id", id}, {"name", skladCurrencyCode(id).toStdString()}});
+    Json unitFacet = Json::array();
+    std::sort(units.begin(), units.end());
+    for (qint64 id : units) {
+        QString name = skladUnitName(shop, id, true);
+        if (name.isEmpty()) name = skladUnitName(shop, id, false);
+        unitFacet.push_back(Json{{"id", id}, {"name", name.toStdString()}});
+    }
+    out.facets = Json{{"currencies", currencyFacet}, {"units", unitFacet}};
+    return Json{{"items", out.items}, {"facets", out.facets}};
 }
 
 }  // namespace devserver

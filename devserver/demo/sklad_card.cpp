@@ -1,6 +1,6 @@
 // The product card's calls on the demo warehouse: uploaded and generated pictures (served by
-// the demo itself), a wallet that pays for AI pictures, the pictures' history, and a price
-// history and stock movements made up once per product, both paged.
+// the demo itself), a wallet that pays for AI pictures, the pictures' history, and the price
+// history and stock movements, both read from the records and paged.
 #include "devserver/demo/demo_images.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sklad.h"
@@ -101,66 +101,29 @@ Json cardEnhancementJson(const DemoCardEnhancement& e) {
                 {"source", e.source.toStdString()}};
 }
 
-// A made-up, stable price history of a product: sale and cost changes over some months.
-Json cardPriceHistory(const Json& product, qint64 productId) {
-    Json items = Json::array();
-    const QString code = QString::fromStdString(product.value("currency", Json::object()).value("code", "UZS"));
-    const double price = product.value("price", 0.0);
-    double sale = std::round(price * 0.7 / 100) * 100;
-    double cost = std::round(price * 0.55 / 100) * 100;
-    const qint64 start = QDateTime(QDate(2025, 10, 1), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
-    for (int i = 0; i < 42; ++i) {
-        const bool isCost = i % 3 == 1;
-        double& value = isCost ? cost : sale;
-        const double before = value;
-        value = std::round(value * (1.0 + ((productId + i) % 5) / 100.0) / 100) * 100;
-        Json e{{"id", productId * 1000 + i},
-               {"price_type", isCost ? "cost" : "sale"},
-               {"old_price", i < 2 ? Json() : Json(before)},
-               {"new_price", value},
-               {"currency_code", code.toStdString()},
-               {"unit_name_snapshot", i % 7 == 3 ? Json() : Json(i % 4 == 0 ? "quti" : "dona")},
-               {"changed_by", i % 2 ? "Dilshod" : "Aziza"},
-               {"created_at", demoTime(start + qint64(i) * 86400 * 3)}};
-        if (i % 4 == 0) e["unit_id"] = 5;
-        items.push_back(e);
+// A movement as the movements page reads it.
+Json cardMovementJson(const DemoStockMovement& m) {
+    Json e{{"id", m.id},
+           {"type", m.tab.toStdString()},
+           {"source_type", m.sourceType.toStdString()},
+           {"quantity", m.quantity},
+           {"created_at", demoTime(m.at)}};
+    if (m.unitPrice) e["unit_price"] = *m.unitPrice;
+    if (m.profit) e["profit"] = *m.profit;
+    if (m.cancelled) e["is_cancelled"] = true;
+    if (!m.note.isEmpty()) e["note"] = m.note.toStdString();
+    if (!m.clientName.isEmpty()) e["client_name"] = m.clientName.toStdString();
+    if (!m.clientPhone.isEmpty()) e["client_phone"] = m.clientPhone.toStdString();
+    if (!m.edits.isEmpty()) {
+        Json edits = Json::array();
+        for (const DemoStockEdit& x : m.edits)
+            edits.push_back(Json{{"field", x.field.toStdString()},
+                                 {"old_value", x.oldValue.toStdString()},
+                                 {"new_value", x.newValue.toStdString()},
+                                 {"edited_at", demoTime(x.at)}});
+        e["edits"] = edits;
     }
-    std::reverse(items.begin(), items.end());
-    return items;
-}
-
-// Made-up movements: goods receipts in, sales out with their profit, one sale cancelled.
-Json cardMovements(const Json& product, qint64 productId, const QString& type) {
-    Json items = Json::array();
-    const double price = product.value("price", 0.0);
-    const qint64 start = QDateTime(QDate(2026, 1, 5), QTime(9, 30), Qt::UTC).toSecsSinceEpoch();
-    const bool sale = type == u"sale";
-    static const char* const clients[] = {"Akmal Karimov", "Nodira Yusupova", "Bobur Aliyev", ""};
-    for (int i = 0; i < 64; ++i) {
-        const double qty = double((productId + i * 7) % 9 + 1);
-        Json e{{"id", productId * 10000 + (sale ? 5000 : 0) + i},
-               {"type", sale ? "sale" : "purchase"},
-               {"quantity", sale ? -qty : qty},
-               {"unit_price", sale ? price : std::round(price * 0.8 / 100) * 100},
-               {"created_at", demoTime(start + qint64(64 - i) * 86400 / 2)}};
-        if (sale) {
-            const char* client = clients[i % 4];
-            if (*client) {
-                e["client_name"] = client;
-                e["client_phone"] = "+99890123" + std::to_string(4500 + i);
-            }
-            e["profit"] = i % 9 == 4 ? -1500.0 * qty : std::round(price * 0.2 * qty);
-            if (i == 6) e["is_cancelled"] = true;
-        } else if (i % 10 == 2) {
-            e["note"] = "Yetkazib beruvchi: Baraka savdo";
-            e["edits"] = Json::array({{{"field", "cost"},
-                                       {"old_value", "12000"},
-                                       {"new_value", "12500"},
-                                       {"edited_at", demoTime(start + 3600)}}});
-        }
-        items.push_back(e);
-    }
-    return items;
+    return e;
 }
 
 Reply cardPage(const Json& all, const Request& r, Json extraMeta = Json::object(), Json facets = Json()) {
@@ -322,42 +285,36 @@ void installDemoSkladCard(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse
                 return demoMessage(r, 404, "Не найдено", "Topilmadi");
             });
 
-    product("GET", u"/price-history"_s, [](DemoWorld&, qint64 id, const Json& record, const Request& r, qint64) {
-        const Json all = cardPriceHistory(record, id);
-        const QString type = r.queryValue(u"type"_s);
-        const std::optional<qint64> unit = demoId(r.queryValue(u"unit_id"_s));
-        const std::optional<qint64> currency = demoId(r.queryValue(u"currency_id"_s));
-        const qint64 productCurrency = record.value("currency_id", Json(1)).get<qint64>();
-        Json matched = Json::array();
-        for (const Json& e : all) {
-            if (!type.isEmpty() && QString::fromStdString(e["price_type"].get<std::string>()) != type) continue;
-            const qint64 unitOf = e.contains("unit_id") ? e["unit_id"].get<qint64>() : 1;
-            if (unit && unitOf != *unit) continue;
-            if (currency && *currency != productCurrency) continue;
-            matched.push_back(e);
-        }
-        const Json facets{
-            {"currencies", Json::array({{{"id", productCurrency},
-                                         {"name", record.value("currency", Json::object()).value("code", "UZS")}}})},
-            {"units", Json::array({{{"id", 1}, {"name", "dona"}}, {{"id", 5}, {"name", "quti"}}})}};
-        return cardPage(matched, r, Json::object(), facets);
+    product("GET", u"/price-history"_s, [warehouse](DemoWorld& w, qint64 id, const Json&, const Request& r, qint64) {
+        const Json history =
+            demoPriceHistory(w, *warehouse, id, r.queryValue(u"type"_s), demoId(r.queryValue(u"currency_id"_s)),
+                             demoId(r.queryValue(u"unit_id"_s)));
+        return cardPage(history["items"], r, Json::object(), history["facets"]);
     });
 
     const auto shopProduct = [warehouse, &kit](QByteArray method, const QString& tail, auto handler) {
         kit.inShop(method, u"api/mobile/shops/{shopId}/products/{productId}"_s + tail,
-                   [warehouse, handler](DemoWorld& w, DemoShop&, const Request& r, qint64) {
+                   [warehouse, handler](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                        const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
                        const Json record = id ? demoProductRecord(w, *warehouse, *id) : Json();
                        if (record.is_null()) return demoMessage(r, 404, "Товар не найден", "Mahsulot topilmadi");
-                       return handler(*id, record, r);
+                       return handler(shop.id, *id, record, r);
                    });
     };
-    shopProduct("GET", u"/stock-movements"_s, [](qint64 id, const Json& record, const Request& r) {
-        const QString type = r.queryValue(u"type"_s);
-        const Json stock = record.value("quantity", Json());
-        return cardPage(cardMovements(record, id, type.isEmpty() ? u"purchase"_s : type), r,
-                        Json{{"current_stock", stock.is_null() ? Json(0) : stock}});
-    });
+    // Newest first; the stock is what the records add up to.
+    shopProduct("GET", u"/stock-movements"_s,
+                [warehouse](qint64 shopId, qint64 id, const Json& record, const Request& r) {
+                    const QString type = r.queryValue(u"type"_s);
+                    QList<DemoStockMovement> movements = demoStockMovements(*warehouse, shopId, id, demoLanguage(r));
+                    std::stable_sort(movements.begin(), movements.end(),
+                                     [](const DemoStockMovement& a, const DemoStockMovement& b) {
+                                         return a.at != b.at ? a.at > b.at : a.id > b.id;
+                                     });
+                    Json all = Json::array();
+                    for (const DemoStockMovement& m : movements)
+                        if (type.isEmpty() || m.tab == type) all.push_back(cardMovementJson(m));
+                    return cardPage(all, r, Json{{"current_stock", record.value("quantity", Json())}});
+                });
 }
 
 }  // namespace devserver

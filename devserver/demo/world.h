@@ -447,6 +447,14 @@ public:
     // Run after every request that may have written, before the world is saved: a feature that
     // follows others' records (the shops' shared chat) takes them in and tells who must know.
     void afterWrites(std::function<void(DemoWorld&)> seen) { afterWrites_.push_back(std::move(seen)); }
+    // Run when the ledger's own call cancels an entry: a feature whose records hang on it
+    // follows (the goods of a cancelled sale go back into the stock).
+    void onCancelled(std::function<void(DemoWorld&, const DemoEntry&)> seen) {
+        onCancelled_.push_back(std::move(seen));
+    }
+    void entryCancelled(const DemoEntry& e) {
+        for (const auto& seen : onCancelled_) seen(*this, e);
+    }
     // A GET that changes a part's records (marks a notice seen) says so: the next commit reads
     // the parts again, as it does after any other request.
     void partsChanged() { partsChanged_ = true; }
@@ -489,6 +497,7 @@ private:
     };
     std::vector<KeptPart> parts_;
     std::vector<std::function<void(DemoWorld&)>> afterWrites_;
+    std::vector<std::function<void(DemoWorld&, const DemoEntry&)>> onCancelled_;
     bool partsChanged_ = false;
     void gatherParts() const;                      // the parts' records into kept
     void restorePart(const KeptPart& part) const;  // from kept, when it holds the part
