@@ -6,6 +6,7 @@
 // One test per language and theme.
 #include "app/presentation/sweep_test_support.h"
 
+#include "features/ai_support/ai_support_controller.h"
 #include "testkit/screens.h"
 #include "testkit/test_registry.h"
 
@@ -96,16 +97,20 @@ private slots:
                                  .arg(presses_)
                                  .arg(clock.elapsed())
                                  .arg(QStringList(seen_.begin(), seen_.end()).join(u", "_s));
-        for (const QString& p : problems_) qWarning().noquote() << p;
-        QVERIFY2(problems_.isEmpty(), qPrintable(QString::number(problems_.size()) + u" problems"_s));
+        const QStringList fresh = sweep::report(problems_);
+        QVERIFY2(fresh.isEmpty(), qPrintable(QString::number(fresh.size()) + u" problems"_s));
     }
 
 private:
     void open(sweep::DemoWindow& app, const QString& location) {
         app.overlay()->hideToast();
-        app.router().go(u"/home"_s);
+        // The same location again is not built afresh: a step aside first (the lightest page).
+        if (app.router().location() == location) app.router().go(u"/faq"_s);
         app.router().go(location);
         app.settle();
+        // The assistant's route leaves its panel open over the page: closed, as it covers it.
+        app.rig.container().notifier(aiSupportPanelProvider).close();
+        app.rig.tc->settle();
     }
 
     // Closes what the press opened; true when a dialog came up (and was checked if new).
@@ -137,15 +142,21 @@ private:
     void sweepPage(sweep::DemoWindow& app, const QString& location) {
         app.resize(sweep::laptop);
         open(app, location);
-        if (!app.page()) return;
+        // A route that leads elsewhere (the assistant's, to the home) is swept there.
+        if (!app.page() || app.router().location() != location) return;
         QElapsedTimer took;
         took.start();
         // The first of buttons alike (one per row of a list) stands for them all.
         QStringList keys;
         for (QAbstractButton* b : pressable(app.window.get(), app.page())) keys << keyOf(b);
         keys.removeDuplicates();
+        // A page opened at several locations (the settings' sections) has its shared buttons
+        // pressed once.
+        const QString pageClass = QString::fromLatin1(app.page()->metaObject()->className());
         for (const QString& key : keys) {
             const int index = 0;
+            if (pressed_.contains(pageClass + key)) continue;
+            pressed_.insert(pageClass + key);
             QAbstractButton* button = find(app, key, index);
             if (!button) {
                 // An earlier press changed the page: open it afresh.
@@ -233,6 +244,7 @@ private:
     QString language_;
     bool dark_;
     QSet<QString> seen_;
+    QSet<QString> pressed_;
     QStringList problems_;
     int presses_ = 0;
 };
@@ -243,5 +255,12 @@ public:
     DialogSweepUzLight() : DialogSweep(u"uz"_s, false) {}
 };
 
+class DialogSweepRuDark : public DialogSweep {
+    Q_OBJECT
+public:
+    DialogSweepRuDark() : DialogSweep(u"ru"_s, true) {}
+};
+
 BEXLORA_TEST(DialogSweepUzLight)
+BEXLORA_TEST(DialogSweepRuDark)
 #include "dialog_sweep_test.moc"

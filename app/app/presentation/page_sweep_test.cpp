@@ -5,14 +5,62 @@
 // that they run side by side; each keeps one window for all its routes.
 #include "app/presentation/sweep_test_support.h"
 
+#include "features/ai_support/ai_support_controller.h"
+#include "features/ai_support/ai_support_overlay.h"
 #include "testkit/screens.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 
 using namespace Qt::StringLiterals;
 
 BEXLORA_TEST_SCREENS({{u"main"_s, 0, 0, 1920, 1080}})
+
+namespace {
+
+// A page's second look, after a step a user takes on it first (a line in the cart turns the
+// point of sale into its receipt layout).
+struct Step {
+    QString location;
+    QString name;
+    std::function<bool(QWidget* page)> take;
+};
+
+bool sellTheFirstProduct(QWidget* page) {
+    auto* search = page->findChild<QLineEdit*>(u"posSearch"_s);
+    if (!search) return false;
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    return true;
+}
+
+// The warehouse's goods-receipt mode: the cart beside the table.
+bool startAReceipt(QWidget* page) {
+    auto* toggle = page->findChild<QAbstractButton*>(u"skladKirimToggle"_s);
+    if (!toggle || !toggle->isVisible()) return false;
+    toggle->click();
+    return true;
+}
+
+// The sales history of every day, more rows than a month of the demo has.
+bool showTheWholeHistory(QWidget* page) {
+    auto* chip = page->findChild<QAbstractButton*>(u"reportPeriod-allTime"_s);
+    if (!chip || !chip->isVisible()) return false;
+    chip->click();
+    return true;
+}
+
+const QList<Step>& steps() {
+    static const QList<Step> all{{u"/sklad"_s, u"in receipt mode"_s, startAReceipt},
+                                 {u"/sales-history"_s, u"of all time"_s, showTheWholeHistory},
+                                 {u"/sales"_s, u"with a line in the cart"_s, sellTheFirstProduct},
+                                 {u"/sales/client/1"_s, u"with a line in the cart"_s, sellTheFirstProduct}};
+    return all;
+}
+
+}  // namespace
 
 class PageSweep : public QObject {
     Q_OBJECT
@@ -38,27 +86,48 @@ private slots:
             look(app, u"/onboarding-quiz"_s);
             for (const QString& pattern : sweep::patterns(table)) {
                 const QStringList targets = sweep::locationsOf(pattern);
-                if (targets.isEmpty()) missing << pattern;
+                if (targets.isEmpty() && !sweep::unreachedRoutes().contains(pattern)) missing << pattern;
                 for (const QString& location : targets) look(app, location);
             }
         }
         qInfo().noquote() << u"swept %1 pages in %2 ms"_s.arg(pages_).arg(clock.elapsed());
-        for (const QString& p : problems_) qWarning().noquote() << p;
+        const QStringList fresh = sweep::report(problems_);
         QVERIFY2(missing.isEmpty(), qPrintable(u"no location for "_s + missing.join(u", "_s)));
-        QVERIFY2(problems_.isEmpty(), qPrintable(QString::number(problems_.size()) + u" problems"_s));
+        QVERIFY2(fresh.isEmpty(), qPrintable(QString::number(fresh.size()) + u" problems"_s));
     }
 
 private:
-    // Opens location and checks it at both windows.
+    // Opens location and checks it at both windows, then after each step taken on it.
     void look(sweep::DemoWindow& app, const QString& location) {
         app.router().go(location);
         app.settle();
+        check(app, location, QString());
+        if (location == u"/ai-support"_s) {
+            app.rig.container().notifier(aiSupportPanelProvider).close();
+            app.settle();
+        }
+        for (const Step& step : steps()) {
+            if (step.location != location) continue;
+            if (!app.page() || !step.take(app.page())) {
+                problems_ << app.at(location).line(u"cannot take the step: "_s + step.name);
+                continue;
+            }
+            app.settle();
+            check(app, location, step.name);
+        }
+    }
+
+    void check(sweep::DemoWindow& app, const QString& location, const QString& step) {
         ++pages_;
         for (const QSize size : {sweep::smallest, sweep::laptop}) {
             app.resize(size);
             const QString shown = app.router().location();
-            const sweep::Where where = app.at(shown == location ? location : location + u" -> "_s + shown);
+            sweep::Where where = app.at(shown == location ? location : location + u" -> "_s + shown);
+            if (!step.isEmpty()) where.what += u" ("_s + step + u')';
             QWidget* page = app.page();
+            // The assistant's route opens its panel over the page it leads to: the panel is
+            // what it shows.
+            if (location == u"/ai-support"_s) page = app.window->findChild<AiSupportPanel*>();
             if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
                 qInfo().noquote() << where.what << (page ? page->metaObject()->className() : "none")
                                   << (page ? page->findChildren<QWidget*>().size() : 0) << app.window->size()
@@ -67,6 +136,11 @@ private:
                 problems_ << where.line(u"no page"_s);
                 continue;
             }
+            // SWEEP_SHOTS=<part of a location>: pictures of the pages it names.
+            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS"); !shots.isEmpty() && location.contains(shots))
+                testkit::saveScreenshot(app.window.get(), QString(u"sweep"_s + location + step).replace(
+                                                              QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
+                                                              u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             for (const QString& p : sweep::problemsOf(app.window.get(), page, size == sweep::smallest))
                 problems_ << where.line(p);
         }

@@ -334,7 +334,8 @@ void WalletSection::showSummary() {
         QLabel* icon = glyphLabel(walletFeatureIcon(g.featureType), 18, line);
         setTone(icon, u"primary"_s);
         row->addWidget(icon);
-        QLabel* name = plainLabel({}, line);
+        // A long feature's name takes two lines beside its sum rather than being cut.
+        QLabel* name = plainLabel({}, line, true);
         name->setObjectName(u"summaryName"_s);
         name->setText(g.label);
         row->addWidget(name, 1);
@@ -485,7 +486,8 @@ QCoro::Task<void> WalletSection::topUp() {
     column->addSpacing(12);
     auto* field = new TextField(content);
     field->setObjectName(u"walletTopUpAmount"_s);
-    field->setFixedWidth(420);
+    // As wide as the dialog leaves it, within its frame.
+    field->setMinimumWidth(360);
     field->setLabel(l10n::tr(u"Сумма", u"Miqdori"));
     field->setPlaceholder(l10n::tr(u"введите сумму", u"miqdorni kiriting"));
     field->prefixEdit()->setSuffix(u"UZS"_s);
