@@ -15,8 +15,8 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +75,8 @@ QMenu* shownMenu() {
 QString dialogName(const OverlayDialog* d) {
     const QWidget* c = d->content();
     if (!c) return u"OverlayDialog"_s;
-    return QString::fromLatin1(c->metaObject()->className()) + (c->objectName().isEmpty() ? QString() : u'#' + c->objectName());
+    return QString::fromLatin1(c->metaObject()->className()) +
+           (c->objectName().isEmpty() ? QString() : u'#' + c->objectName());
 }
 
 }  // namespace
@@ -83,7 +84,9 @@ QString dialogName(const OverlayDialog* d) {
 class DialogSweep : public QObject {
     Q_OBJECT
 public:
-    DialogSweep(QString language, bool dark) : language_(std::move(language)), dark_(dark) {}
+    // part of parts: the share of the table's locations this test sweeps, in table order.
+    DialogSweep(QString language, bool dark, int part, int parts)
+        : language_(std::move(language)), dark_(dark), part_(part), parts_(parts) {}
 
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
@@ -92,7 +95,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         sweep::DemoWindow app(language_, dark_);
-        for (const QString& location : sweep::allLocations()) sweepPage(app, location);
+        const QStringList all = sweep::allLocations();
+        const qsizetype from = all.size() * part_ / parts_;
+        const qsizetype to = all.size() * (part_ + 1) / parts_;
+        for (qsizetype i = from; i < to; ++i) sweepPage(app, all.at(i));
         qInfo().noquote() << u"opened %1 dialogs (%2 presses) in %3 ms: %4"_s.arg(seen_.size())
                                  .arg(presses_)
                                  .arg(clock.elapsed())
@@ -243,24 +249,39 @@ private:
 
     QString language_;
     bool dark_;
+    int part_;
+    int parts_;
     QSet<QString> seen_;
     QSet<QString> pressed_;
     QStringList problems_;
     int presses_ = 0;
 };
 
-class DialogSweepUzLight : public DialogSweep {
+// Each language in one theme (the other theme's colours change no size), its locations in two
+// halves that run side by side.
+class DialogSweepUzLight1 : public DialogSweep {
     Q_OBJECT
 public:
-    DialogSweepUzLight() : DialogSweep(u"uz"_s, false) {}
+    DialogSweepUzLight1() : DialogSweep(u"uz"_s, false, 0, 2) {}
 };
-
-class DialogSweepRuDark : public DialogSweep {
+class DialogSweepUzLight2 : public DialogSweep {
     Q_OBJECT
 public:
-    DialogSweepRuDark() : DialogSweep(u"ru"_s, true) {}
+    DialogSweepUzLight2() : DialogSweep(u"uz"_s, false, 1, 2) {}
+};
+class DialogSweepRuDark1 : public DialogSweep {
+    Q_OBJECT
+public:
+    DialogSweepRuDark1() : DialogSweep(u"ru"_s, true, 0, 2) {}
+};
+class DialogSweepRuDark2 : public DialogSweep {
+    Q_OBJECT
+public:
+    DialogSweepRuDark2() : DialogSweep(u"ru"_s, true, 1, 2) {}
 };
 
-BEXLORA_TEST(DialogSweepUzLight)
-BEXLORA_TEST(DialogSweepRuDark)
+BEXLORA_TEST(DialogSweepUzLight1)
+BEXLORA_TEST(DialogSweepUzLight2)
+BEXLORA_TEST(DialogSweepRuDark1)
+BEXLORA_TEST(DialogSweepRuDark2)
 #include "dialog_sweep_test.moc"

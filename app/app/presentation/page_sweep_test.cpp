@@ -138,9 +138,10 @@ private:
             }
             // SWEEP_SHOTS=<part of a location>: pictures of the pages it names.
             if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS"); !shots.isEmpty() && location.contains(shots))
-                testkit::saveScreenshot(app.window.get(), QString(u"sweep"_s + location + step).replace(
-                                                              QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
-                                                              u"_%1x%2"_s.arg(size.width()).arg(size.height()));
+                testkit::saveScreenshot(
+                    app.window.get(),
+                    QString(u"sweep"_s + location + step).replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
+                        u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             for (const QString& p : sweep::problemsOf(app.window.get(), page, size == sweep::smallest))
                 problems_ << where.line(p);
         }
@@ -150,6 +151,37 @@ private:
     bool dark_;
     QStringList problems_;
     int pages_ = 0;
+};
+
+// What the sweep lets a cut text be: a name, a note, a code or a phone may end in "…"; an
+// amount, a date, a time or a status may not.
+class SweepTextsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void whatMustShowWhole_data() {
+        QTest::addColumn<QString>("painted");
+        QTest::addColumn<bool>("whole");
+        const QString cut = QString(QChar(0x2026));
+        QTest::newRow("an amount") << u"752 000 U"_s + cut << true;
+        QTest::newRow("a signed amount") << u"-1 000 UZ"_s + cut << true;
+        QTest::newRow("an amount in dollars") << u"0.36 US"_s + cut << true;
+        QTest::newRow("a date and time") << u"25.12.2026 1"_s + cut << true;
+        QTest::newRow("a date with its month") << u"12 dek 20"_s + cut << true;
+        QTest::newRow("a count with its unit") << u"160 don"_s + cut << true;
+        QTest::newRow("a status") << u"Bekor qil"_s + cut << true;
+        QTest::newRow("a Russian status") << u"Ожида"_s + cut << true;
+        QTest::newRow("a name") << u"Hasan Ismoil"_s + cut << false;
+        QTest::newRow("a product with a number") << u"Coca-Cola 1.5 l"_s + cut << false;
+        QTest::newRow("a barcode") << u"4780000000"_s + cut << false;
+        QTest::newRow("a phone") << u"+998 90 12"_s + cut << false;
+        QTest::newRow("a sentence starting like a status") << u"Yangi mijoz qo'sh"_s + cut << false;
+        QTest::newRow("a bare ellipsis") << cut << false;
+    }
+    void whatMustShowWhole() {
+        QFETCH(QString, painted);
+        QFETCH(bool, whole);
+        QCOMPARE(sweep::mustShowWhole(painted), whole);
+    }
 };
 
 class PageSweepUzLight : public PageSweep {
@@ -173,6 +205,7 @@ public:
     PageSweepRuDark() : PageSweep(u"ru"_s, true) {}
 };
 
+BEXLORA_TEST(SweepTextsTest)
 BEXLORA_TEST(PageSweepUzLight)
 BEXLORA_TEST(PageSweepUzDark)
 BEXLORA_TEST(PageSweepRuLight)

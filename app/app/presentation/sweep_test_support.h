@@ -65,19 +65,19 @@ struct Where {
 inline const QStringList& statusWords() {
     static const QStringList words{
         // Russian
-        u"Активный"_s, u"Активен"_s, u"Неактивен"_s, u"В ожидании"_s, u"В процессе"_s, u"Выполнен"_s,
-        u"Выполнено"_s, u"Доставлено"_s, u"Не доставлено"_s, u"Завершен"_s, u"Завершено"_s, u"На проверке"_s,
-        u"Новый"_s, u"Новое"_s, u"Новая"_s, u"Одобрено"_s, u"Ожидает"_s, u"Ожидается"_s, u"Ожидает подтверждения"_s,
-        u"Оплачен"_s, u"Оплачено"_s, u"Частично оплачен"_s, u"Не оплачен"_s, u"Отклонено"_s, u"Отклонён"_s,
-        u"Отменен"_s, u"Отменён"_s, u"Отменено"_s, u"Принят"_s, u"Принято"_s, u"Просрочен"_s, u"Просрочено"_s,
-        u"Черновик"_s, u"Отправлено"_s, u"Отправлен"_s, u"Погашен"_s, u"Закрыт"_s, u"Открыт"_s,
+        u"Активный"_s, u"Активен"_s, u"Неактивен"_s, u"В ожидании"_s, u"В процессе"_s, u"Выполнен"_s, u"Выполнено"_s,
+        u"Доставлено"_s, u"Не доставлено"_s, u"Завершен"_s, u"Завершено"_s, u"На проверке"_s, u"Новый"_s, u"Новое"_s,
+        u"Новая"_s, u"Одобрено"_s, u"Ожидает"_s, u"Ожидается"_s, u"Ожидает подтверждения"_s, u"Оплачен"_s,
+        u"Оплачено"_s, u"Частично оплачен"_s, u"Не оплачен"_s, u"Отклонено"_s, u"Отклонён"_s, u"Отменен"_s,
+        u"Отменён"_s, u"Отменено"_s, u"Принят"_s, u"Принято"_s, u"Просрочен"_s, u"Просрочено"_s, u"Черновик"_s,
+        u"Отправлено"_s, u"Отправлен"_s, u"Погашен"_s, u"Закрыт"_s, u"Открыт"_s,
         // Uzbek
         u"Faol"_s, u"Faol emas"_s, u"Kutilmoqda"_s, u"Tasdiqlash kutilmoqda"_s, u"Jarayonda"_s, u"Bajarildi"_s,
         u"Bajarilgan"_s, u"Yetkazildi"_s, u"Yetkazilmadi"_s, u"Tugallangan"_s, u"Tugadi"_s, u"Tugatildi"_s,
-        u"Ko'rib chiqilmoqda"_s, u"Yangi"_s, u"Tasdiqlangan"_s, u"To'langan"_s, u"Qisman to'langan"_s,
-        u"To'lanmagan"_s, u"Rad etildi"_s, u"Rad etilgan"_s, u"Bekor qilingan"_s, u"Bekor qilindi"_s,
-        u"Qabul qilindi"_s, u"Qabul qilingan"_s, u"Muddati o'tgan"_s, u"Qoralama"_s, u"Yuborildi"_s,
-        u"Yuborilgan"_s, u"Yopilgan"_s, u"Ochiq"_s};
+        u"Ko'rib chiqilmoqda"_s, u"Yangi"_s, u"Tasdiqlangan"_s, u"To'langan"_s, u"Qisman to'langan"_s, u"To'lanmagan"_s,
+        u"Rad etildi"_s, u"Rad etilgan"_s, u"Bekor qilingan"_s, u"Bekor qilindi"_s, u"Qabul qilindi"_s,
+        u"Qabul qilingan"_s, u"Muddati o'tgan"_s, u"Qoralama"_s, u"Yuborildi"_s, u"Yuborilgan"_s, u"Yopilgan"_s,
+        u"Ochiq"_s};
     return words;
 }
 
@@ -274,8 +274,9 @@ struct Known {
 };
 
 inline const QList<Known>& knownProblems() {
-    static const QString rows = u"the shell leaves a page 479 px at the smallest window (its bottom margin and "
-                                u"the banner's strip); this list's page does not fold to eight rows yet"_s;
+    static const QString rows =
+        u"the shell leaves a page 479 px at the smallest window (its bottom margin and "
+        u"the banner's strip); this list's page does not fold to eight rows yet"_s;
     static const QList<Known> known{
         {u"/sklad "_s, u"#skladTable shows"_s, rows},
         {u"/sklad (in receipt mode)"_s, u"#skladTable shows"_s, rows},
@@ -284,7 +285,8 @@ inline const QList<Known>& knownProblems() {
         {u"/suppliers/4/catalog"_s, u"#catalogGrid shows"_s, rows},
         {u"/kirim "_s, u"#historyList shows"_s, rows},
         {u"/orders "_s, u"#ordersList shows"_s, rows},
-        {u"/community "_s, u"#communityThread shows"_s, u"a chat thread, not a list of records: its messages are as tall as they are"_s},
+        {u"/community "_s, u"#communityThread shows"_s,
+         u"a chat thread, not a list of records: its messages are as tall as they are"_s},
         {u"/kassa/category/"_s, u"#entriesList shows"_s, rows},
         {u"/employees "_s, u"#employeesList shows"_s, rows},
         {u"/transactions-feed "_s, u"#feedRows shows"_s, rows},
@@ -303,8 +305,10 @@ inline const QList<Known>& knownProblems() {
         {u"/settings/wallet "_s, u""_s,
          u"the wallet's balance and summary cards stand side by side in a section that does not scroll: their "
          u"buttons and lines do not fit the narrow column at the smallest window; not mended yet"_s},
-        {u"/telegram-mailings "_s, u"#statTileLabel"_s, u"a count tile's Russian label is cut at the smallest window; not mended yet"_s},
-        {u"/statistics "_s, u"QLabel \""_s, u"a table head's Russian title is cut at the smallest window; not mended yet"_s},
+        {u"/telegram-mailings "_s, u"#statTileLabel"_s,
+         u"a count tile's Russian label is cut at the smallest window; not mended yet"_s},
+        {u"/statistics "_s, u"QLabel \""_s,
+         u"a table head's Russian title is cut at the smallest window; not mended yet"_s},
         {u"dialog QWidget#quickTransaction "_s, u"#pickerList and QFrame overlap"_s,
          u"the client picker keeps its list 360 px high; a window made smallest while the dialog is open squeezes "
          u"it over the divider below; not mended yet"_s},
@@ -347,7 +351,8 @@ inline std::vector<Override> programOverrides() {
 // demo's owner in the shop it owns (or signed out).
 struct DemoWindow {
     DemoWindow(QString language, bool dark, bool signedIn = true)
-        : rig(shoptest::RigOptions{.demo = true, .realtime = false, .start = false}), language_(std::move(language)),
+        : rig(shoptest::RigOptions{.demo = true, .realtime = false, .start = false}),
+          language_(std::move(language)),
           dark_(dark) {
         rig.extraOverrides = programOverrides();
         rig.start();

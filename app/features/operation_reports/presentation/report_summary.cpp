@@ -125,8 +125,8 @@ void ReportKpiCard::paintCompact(QPainter& p, const QColor& color) const {
     const QFont titleFont = theme::uiFont(11);
     p.setFont(titleFont);
     p.setPen(theme.secondaryText);
-    const QString title = subtitle_.isEmpty() ? format::displayText(title_)
-                                              : format::displayText(title_) + u" · "_s + subtitle_;
+    const QString title =
+        subtitle_.isEmpty() ? format::displayText(title_) : format::displayText(title_) + u" · "_s + subtitle_;
     p.drawText(QRect(left, 5, room, 16), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, room));
     // The value shrinks until it fits one line, as on the full card.
