@@ -302,9 +302,6 @@ inline const QList<Known>& knownProblems() {
         {u"/operation-reports "_s, u"#reportRows shows"_s, rows},
         {u"/kirim/drafts/1"_s, u"lineBind"_s,
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
-        {u"/settings/wallet "_s, u""_s,
-         u"the wallet's balance and summary cards stand side by side in a section that does not scroll: their "
-         u"buttons and lines do not fit the narrow column at the smallest window; not mended yet"_s},
         {u"/telegram-mailings "_s, u"#statTileLabel"_s,
          u"a count tile's Russian label is cut at the smallest window; not mended yet"_s},
         {u"/statistics "_s, u"QLabel \""_s,
