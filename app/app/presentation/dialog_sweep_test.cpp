@@ -95,7 +95,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         sweep::DemoWindow app(language_, dark_);
-        const QStringList all = sweep::allLocations();
+        const QStringList all = sweep::pageLocations();
         const qsizetype from = all.size() * part_ / parts_;
         const qsizetype to = all.size() * (part_ + 1) / parts_;
         for (qsizetype i = from; i < to; ++i) sweepPage(app, all.at(i));
@@ -148,8 +148,8 @@ private:
     void sweepPage(sweep::DemoWindow& app, const QString& location) {
         app.resize(sweep::laptop);
         open(app, location);
-        // A route that leads elsewhere (the assistant's, to the home) is swept there.
-        if (!app.page() || app.router().location() != location) return;
+        const QString landed = app.router().location();
+        if (!app.page()) return;
         QElapsedTimer took;
         took.start();
         // The first of buttons alike (one per row of a list) stands for them all.
@@ -195,7 +195,7 @@ private:
                     now.at(i)->trigger();
                     app.settle();
                     takeDialog(app, location, press);
-                    if (app.router().location() != location) open(app, location);
+                    if (app.router().location() != landed) open(app, location);
                 }
                 continue;
             }
@@ -228,12 +228,12 @@ private:
                     ++presses_;
                     app.settle();
                     takeDialog(app, location, press);
-                    if (app.router().location() != location) open(app, location);
+                    if (app.router().location() != landed) open(app, location);
                 }
                 continue;
             }
             takeDialog(app, location, key);
-            if (app.router().location() != location) open(app, location);
+            if (app.router().location() != landed) open(app, location);
         }
         if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
             qInfo().noquote() << location << keys.size() << u"presses"_s << took.elapsed() << u"ms"_s;

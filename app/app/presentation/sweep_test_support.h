@@ -264,6 +264,15 @@ inline QStringList allLocations() {
     return out;
 }
 
+// The locations of the routes that show a page of their own (not those that only act and lead
+// elsewhere, as the assistant's opens its panel over the home), in the table's order.
+inline QStringList pageLocations() {
+    QStringList out;
+    for (const RouteDef& r : appRouteTable().shell)
+        if (r.build) out << locationsOf(r.pattern);
+    return out;
+}
+
 // What the sweep finds that the program keeps for now, each with why. A problem line whose
 // place starts with `where` and whose text holds `what` is reported as known, not as a failure;
 // every other line fails the sweep.
