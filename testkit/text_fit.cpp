@@ -175,8 +175,12 @@ int wholeRowsShown(const QAbstractItemView* view) {
     if (!model || !view->isVisible()) return 0;
     const QRect port = view->viewport()->rect();
     int whole = 0;
+    // A table may hide its first columns: a row is measured by its first shown cell.
+    const int columns = std::max(1, model->columnCount(view->rootIndex()));
     for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
-        const QRect r = view->visualRect(model->index(row, 0, view->rootIndex()));
+        QRect r;
+        for (int column = 0; column < columns && r.isEmpty(); ++column)
+            r = view->visualRect(model->index(row, column, view->rootIndex()));
         if (!r.isEmpty() && r.top() >= port.top() && r.bottom() <= port.bottom()) ++whole;
     }
     return whole;

@@ -130,10 +130,25 @@ void ReportTabs::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
+void OperationReportPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool compact = height() < compactBelowHeight;
+    if (compact == compact_) return;
+    compact_ = compact;
+    applyCompact();
+}
+
+void OperationReportPage::applyCompact() {
+    column_->setContentsMargins(compact_ ? 16 : 24, compact_ ? 8 : 20, compact_ ? 16 : 24, compact_ ? 8 : 20);
+    column_->setSpacing(compact_ ? 6 : 12);
+    for (ReportView* view : findChildren<ReportView*>()) view->setCompact(compact_);
+}
+
 OperationReportPage::OperationReportPage(ProviderContainer& container, OperationReportPageArgs args, QWidget* parent)
     : QWidget(parent), container_(container), args_(args) {
     setObjectName(u"operationReportPage"_s);
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
     auto* titleLine = new QHBoxLayout;

@@ -14,6 +14,7 @@ class PageTabBar;
 class ProviderContainer;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 class Spinner;
 
 namespace opreports {
@@ -85,15 +86,24 @@ public:
     ReportView* salesView() const { return salesView_; }
     ReportView* currentView() const;
 
+    // Below this height the page folds: thinner margins, the summary's cards in one low row and
+    // lower table rows, so that the table keeps its room at the smallest window.
+    static constexpr int compactBelowHeight = 740;
+    bool isCompact() const { return compact_; }
+
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
     void retranslate();
+    void applyCompact();
 
     ProviderContainer& container_;
     OperationReportPageArgs args_;
+    QVBoxLayout* column_ = nullptr;
+    bool compact_ = false;
     QLabel* title_;
     QLabel* shop_;
     QStackedWidget* body_;

@@ -56,8 +56,9 @@ QList<int> reportColumnFlex(OperationReportType type) {
 QSize ReportRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const ReportTableModel* model = nullptr;
     const OperationReportRow* row = reportRowOf(index, &model);
-    if (!row) return {640, footerHeight};
-    return {640, std::max(reportMinRowHeight, reportLinesOf(*row, *model) * lineHeight + 2 * reportRowPadding)};
+    if (!row) return {640, compact_ ? 40 : footerHeight};
+    const int padding = compact_ ? 3 : reportRowPadding;
+    return {640, std::max(compact_ ? 40 : reportMinRowHeight, reportLinesOf(*row, *model) * lineHeight + 2 * padding)};
 }
 
 void ReportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -17,11 +17,17 @@ class ReportRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Lower rows: the lines keep their height, the padding around them thins.
+    void setCompact(bool compact) { compact_ = compact; }
+
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static constexpr int lineHeight = 20;
     static constexpr int footerHeight = 56;
+
+private:
+    bool compact_ = false;
 };
 
 }  // namespace opreports

@@ -50,6 +50,13 @@ void ReportKpiCard::setTexts(const QString& title, const QString& value, const Q
     update();
 }
 
+void ReportKpiCard::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    setFixedSize(sizeHint());
+    update();
+}
+
 void ReportKpiCard::setSelected(bool selected) {
     selected_ = selected;
     update();
@@ -74,6 +81,10 @@ void ReportKpiCard::paintEvent(QPaintEvent*) {
         p.setPen(QPen(theme.focusBorder, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 11, 11);
+    }
+    if (compact_) {
+        paintCompact(p, color);
+        return;
     }
     const QRectF tile(14, 14, 36, 36);
     p.setPen(Qt::NoPen);
@@ -105,6 +116,28 @@ void ReportKpiCard::paintEvent(QPaintEvent*) {
         p.drawText(QRect(left, 60, room, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(titleFont).elidedText(subtitle_, Qt::ElideRight, room));
     }
+}
+
+void ReportKpiCard::paintCompact(QPainter& p, const QColor& color) const {
+    const ThemeColors& theme = AppTheme::colors();
+    const int left = 12;
+    const int room = width() - 2 * left;
+    const QFont titleFont = theme::uiFont(11);
+    p.setFont(titleFont);
+    p.setPen(theme.secondaryText);
+    const QString title =
+        subtitle_.isEmpty() ? format::displayText(title_) : format::displayText(title_) + u" · "_s + subtitle_;
+    p.drawText(QRect(left, 5, room, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, room));
+    // The value shrinks until it fits one line, as on the full card.
+    int size = 15;
+    QFont valueFont = theme::uiFont(size, QFont::DemiBold);
+    while (size > 10 && QFontMetrics(valueFont).horizontalAdvance(value_) > room)
+        valueFont = theme::uiFont(--size, QFont::DemiBold);
+    p.setFont(valueFont);
+    p.setPen(color);
+    p.drawText(QRect(left, 21, room, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(valueFont).elidedText(value_, Qt::ElideRight, room));
 }
 
 void ReportKpiCard::mouseReleaseEvent(QMouseEvent* event) {
@@ -171,6 +204,11 @@ ReportSummary::ReportSummary(const OperationReportSummary& summary, OperationRep
     quantity->setObjectName(u"reportCard-quantity"_s);
     quantity->setTexts(ReportStrings::quantity(), format::formatMoney(summary.quantity) + u' ' + ReportStrings::unit());
     add(quantity, QString());
+}
+
+void ReportSummary::setCompact(bool compact) {
+    for (ReportKpiCard* card : cards_) card->setCompact(compact);
+    setMinimumHeight(layout()->heightForWidth(width()));
 }
 
 // The outer column does not ask the cards' rows their height at this width: the summary keeps

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace opreports {
 
 class ReportKpiCard : public QWidget {
@@ -27,7 +29,13 @@ public:
     bool isSelected() const { return selected_; }
     bool isTappable() const { return bool(onTap_); }
 
-    QSize sizeHint() const override { return {wide_ ? 260 : 200, subtitle_.isEmpty() ? 76 : 92}; }
+    // Low and narrow: no glyph tile, the title over the value, the subtitle beside the title.
+    void setCompact(bool compact);
+
+    QSize sizeHint() const override {
+        if (compact_) return {wide_ ? 168 : 136, 46};
+        return {wide_ ? 260 : 200, subtitle_.isEmpty() ? 76 : 92};
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void paintCompact(QPainter& p, const QColor& color) const;
+
     char16_t glyph_;
     std::function<QColor()> color_;
     bool wide_;
@@ -42,6 +52,7 @@ private:
     QString value_;
     QString subtitle_;
     bool selected_ = false;
+    bool compact_ = false;
     std::function<void()> onTap_;
 };
 
@@ -55,6 +66,7 @@ public:
     // The card of a payment key, if shown.
     ReportKpiCard* card(QStringView key) const;
     QList<ReportKpiCard*> cards() const { return cards_; }
+    void setCompact(bool compact);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/operation_reports/presentation/operation_report_page.h"
 #include "features/operation_reports/presentation/report_details_dialog.h"
 #include "features/operation_reports/presentation/report_display.h"
 #include "features/operation_reports/presentation/report_glyphs.h"
@@ -43,6 +44,7 @@ ReportView::ReportView(ProviderContainer& container, ReportKey key, bool showSeg
     subscriptions_ += container_.listen(operationReportProvider(key_), [this] { render(); });
 
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     toolbar_ = new ReportToolbar(container_, key_, showSegment, this);
@@ -108,7 +110,8 @@ ReportView::ReportView(ProviderContainer& container, ReportKey key, bool showSeg
     list_ = rowListView(body_, u"reportRows"_s, QAbstractItemView::SingleSelection);
     model_ = new ReportTableModel(list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new ReportRowDelegate(list_));
+    delegate_ = new ReportRowDelegate(list_);
+    list_->setItemDelegate(delegate_);
     body_->addWidget(list_);
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { openRow(index.row()); });
     connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
@@ -231,6 +234,7 @@ void ReportView::renderSummaries(const OperationReportState& s, const QString& c
         toggle = [this](QString key) { spawn(controller().togglePaymentMethod(std::move(key)), this); };
     for (const Shown& one : shown) {
         auto* summary = new ReportSummary(one.summary, s.type, one.code, s.paymentMethod, toggle, summaryBox_);
+        summary->setCompact(compact_);
         summaryColumn_->addWidget(summary);
         summaries_ << summary;
     }
@@ -244,6 +248,27 @@ void ReportView::fitSummaryArea() {
     const int need = summaryBox_->layout()->heightForWidth(width);
     const int first = summaries_.first()->layout()->heightForWidth(width);
     summaryArea_->setFixedHeight(std::min(need, first));
+}
+
+void ReportView::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    column_->setSpacing(compact ? 6 : 12);
+    summaryColumn_->setSpacing(compact ? 6 : 12);
+    for (ReportSummary* summary : summaries_) summary->setCompact(compact);
+    delegate_->setCompact(compact);
+    list_->doItemsLayout();
+    fitSummaryArea();
+}
+
+void ReportView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A view built after the page folded (a tab opened later) folds with it.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* page = qobject_cast<OperationReportPage*>(w)) {
+            setCompact(page->isCompact());
+            break;
+        }
 }
 
 void ReportView::resizeEvent(QResizeEvent* event) {

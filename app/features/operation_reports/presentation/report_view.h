@@ -52,11 +52,16 @@ public:
     // What a click on a list row does.
     void openRow(int row);
 
+    // The fold of a short page: the cards in one low row, lower rows, less space between.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+
     static constexpr int loadAheadPx = 200;
 
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render();
@@ -66,6 +71,9 @@ private:
 
     ProviderContainer& container_;
     const ReportKey key_;
+    bool compact_ = false;
+    QVBoxLayout* column_ = nullptr;
+    class ReportRowDelegate* delegate_ = nullptr;
     ReportToolbar* toolbar_ = nullptr;
     QWidget* filterRow_ = nullptr;
     AppButton* filterChip_ = nullptr;

@@ -296,6 +296,9 @@ OrdersInboxPage::OrdersInboxPage(ProviderContainer& container, QWidget* parent)
     list_->setModel(model_);
     delegate_ = new OrdersInboxRowDelegate(list_, model_, OverlayHost::clockFor(this));
     list_->setItemDelegate(delegate_);
+    // Enter fires the action the keys moved to (the row's own by default); the page's filter,
+    // installed after, runs first and keeps Space for the tick box.
+    addPaintedActionKeys(list_, delegate_);
     list_->installEventFilter(this);
     connect(delegate_, &OrdersInboxRowDelegate::toggled, this, [this](qint64 id) { toggle(id); });
     connect(delegate_, &OrdersInboxRowDelegate::rowTapped, this, [this](int row) { tapRow(row); });
@@ -360,10 +363,6 @@ bool OrdersInboxPage::eventFilter(QObject* watched, QEvent* event) {
         if (current.isValid() && key->modifiers() == Qt::NoModifier) {
             if (key->key() == Qt::Key_Space) {
                 if (const UserOrder& o = model_->at(current.row()); o.id) toggle(*o.id);
-                return true;
-            }
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                tapRow(current.row());
                 return true;
             }
         }

@@ -170,6 +170,58 @@ private slots:
         QCOMPARE(page->selectedIds(), (QList<qint64>{11, 14}));
     }
 
+    // The status buttons take the keys: Right moves from the row to its buttons in their order,
+    // Enter presses the one moved to (a reject or a finish asks first, as a click does); back on
+    // the row, Enter opens its details.
+    void theStatusButtonsTakeTheKeys_data() {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("reject a pending one") << qint64(11) << 1 << u"rejected"_s;
+        QTest::newRow("accept a pending one") << qint64(11) << 2 << u"accepted"_s;
+        QTest::newRow("past the last button") << qint64(11) << 4 << u"accepted"_s;
+        QTest::newRow("finish an accepted one") << qint64(13) << 1 << u"fulfilled"_s;
+    }
+    void theStatusButtonsTakeTheKeys() {
+        QFETCH(qint64, id);
+        QFETCH(int, rights);
+        QFETCH(QString, status);
+        PageRig rig(inboxPendingAndAccepted());
+        OrdersInboxPage* page = rig.showPage();
+        QCOMPARE(page->list()->focusPolicy(), Qt::StrongFocus);
+        page->list()->setFocus(Qt::TabFocusReason);
+        page->list()->setCurrentIndex(page->model()->index(rig.rowOf(id)));
+        for (int i = 0; i < rights; ++i) QTest::keyClick(page->list(), Qt::Key_Right);
+        QTest::keyClick(page->list(), Qt::Key_Return);
+        rig.settle();
+        if (status == u"accepted"_s) {
+            QVERIFY(!rig.host->topDialog());
+        } else {
+            // What a click on the button asks, not the order's details.
+            QVERIFY(rig.host->topDialog());
+            QVERIFY(!overlaytest::labelTexts(rig.host->topDialog()).contains(u"Buyurtma tarkibi"_s));
+            const QString yes = status == u"rejected"_s ? u"confirmButton"_s : u"fulfilSubmit"_s;
+            QTest::mouseClick(overlaytest::button(rig.host->topDialog(), yes), Qt::LeftButton);
+            rig.settle();
+        }
+        const std::string sent = "{\"status\":\"" + status.toStdString() + "\"";
+        QCOMPARE(rig.lastStatusBody().substr(0, sent.size()), sent);
+
+        // Back on the row itself, Enter opens its details; Space still ticks it.
+        page->list()->setCurrentIndex(page->model()->index(rig.rowOf(14)));
+        QTest::keyClick(page->list(), Qt::Key_Right);
+        QTest::keyClick(page->list(), Qt::Key_Left);
+        QTest::keyClick(page->list(), Qt::Key_Return);
+        rig.settle();
+        QVERIFY(rig.host->topDialog());
+        QVERIFY(overlaytest::labelTexts(rig.host->topDialog()).contains(u"Buyurtma tarkibi"_s));
+        rig.host->topDialog()->dismiss();
+        rig.settle();
+        page->list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(page->list(), Qt::Key_Space);
+        QCOMPARE(page->selectedIds(), QList<qint64>{14});
+    }
+
     // A button in the details dialog closes it first, then acts.
     void theDetailsActCloseFirst() {
         PageRig rig(inboxPendingAndAccepted());

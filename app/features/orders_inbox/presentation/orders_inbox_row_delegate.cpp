@@ -106,6 +106,15 @@ QString buyerName(const UserOrder& order) {
 }  // namespace ordersinbox
 
 namespace {
+// The status a button asks for, by its action; the row's own action asks for none.
+constexpr std::array<QStringView, 4> actionStatuses{u"", u"rejected", u"accepted", u"fulfilled"};
+
+int actionFor(const QString& status) {
+    for (std::size_t i = 1; i < actionStatuses.size(); ++i)
+        if (actionStatuses[i] == status) return static_cast<int>(i);
+    return -1;
+}
+
 QFont inboxSmallerFont(QFont f) {
     f.setPixelSize(13);
     return f;
@@ -259,9 +268,31 @@ void OrdersInboxRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
                 p->setPen(color);
             }
             p->drawText(a.rect, Qt::AlignCenter, a.label);
+            paintActionFocus(p, option, index, actionFor(a.status), a.rect);
         }
     }
+    paintActionFocus(p, option, index, Open, QRectF(r).adjusted(2, 2, -2, -2), 4);
     p->restore();
+}
+
+QList<int> OrdersInboxRowDelegate::paintedActions(const QModelIndex& index) const {
+    QList<int> out{Open};
+    const UserOrder& o = model_->at(index.row());
+    // A busy row shows a spinner in place of its buttons.
+    if (!model_->isBusy(o))
+        for (const ordersinbox::RowAction& a : ordersinbox::rowActions(o, QRect(0, 0, 1000, ordersinbox::rowHeight)))
+            out << actionFor(a.status);
+    return out;
+}
+
+void OrdersInboxRowDelegate::firePaintedAction(const QModelIndex& index, int action) {
+    if (action == Open) {
+        emit rowTapped(index.row());
+        return;
+    }
+    if (action <= 0 || action >= static_cast<int>(actionStatuses.size())) return;
+    if (model_->isBusy(model_->at(index.row()))) return;
+    emit actionPressed(index.row(), actionStatuses[static_cast<std::size_t>(action)].toString());
 }
 
 bool OrdersInboxRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

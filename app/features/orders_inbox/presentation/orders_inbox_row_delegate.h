@@ -2,8 +2,10 @@
 // Paints one incoming order as a table row: its tick box, number, buyer block, dates, sum with
 // its item count, status chip and action buttons (or a spinner while its change runs). The
 // background of a ticked row fades in over 200 ms. Clicks on the box, on a button or elsewhere
-// on the row are reported; the page decides what they do.
+// on the row are reported; the page decides what they do. Keys reach the row and its buttons too
+// (Left and Right between them, Enter fires one).
 #include "core/time/clock.h"
+#include "shared/widgets/painted_action_keys.h"
 #include "shared/widgets/row_tints.h"
 
 #include <QtWidgets/QStyledItemDelegate>
@@ -43,15 +45,21 @@ QString buyerName(const UserOrder& order);
 
 }  // namespace ordersinbox
 
-class OrdersInboxRowDelegate : public QStyledItemDelegate {
+class OrdersInboxRowDelegate : public QStyledItemDelegate, public PaintedActions {
     Q_OBJECT
 public:
+    // The actions keys reach: the row itself (what a tap on it does), then its status buttons.
+    enum Action { Open = 0, Reject, Accept, Done };
+
     OrdersInboxRowDelegate(QAbstractItemView* view, OrdersInboxListModel* model, Clock& clock);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static QRect checkRect(const QRect& row);
+
+    QList<int> paintedActions(const QModelIndex& index) const override;
+    void firePaintedAction(const QModelIndex& index, int action) override;
 
 signals:
     void toggled(qint64 id);

@@ -692,7 +692,8 @@ void ReferralSection::showExplanation() {
     column->addWidget(title);
     QLabel* text = plainLabel({}, content, true);
     text->setObjectName(u"referralExplanationText"_s);
-    text->setFixedWidth(460);
+    // The dialog's width less its padding and frame: a fixed width would reach past the frame.
+    text->setMinimumWidth(400);
     text->setText(
         l10n::tr(u"Создайте свой собственный реферальный код.\n\nМы переведем на ваш реферальный счет 1000 "
                  u"сумов за приглашенного вами делового друга и 10% от его первой подписки",

@@ -161,7 +161,8 @@ WalletRow::WalletRow(const WalletEntry& entry, QWidget* parent) : QWidget(parent
     QLabel* icon = glyphLabel(walletFeatureIcon(entry.featureType), 18, feature);
     colour(icon, color_);
     featureRow->addWidget(icon);
-    QLabel* label = plainLabel({}, feature);
+    // A long feature's name takes a second line in a narrow column, as the detail beside it does.
+    QLabel* label = wrappedTextLabel({}, feature);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setText(walletFeatureLabel(entry.featureType));
     label->setToolTip(label->text());
@@ -190,8 +191,11 @@ WalletSection::WalletSection(ProviderContainer& container, QWidget* parent) : QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    // Balance and summary, side by side.
-    auto* top = new QHBoxLayout;
+    // Balance and summary, side by side where there is room.
+    body_ = body;
+    body->installEventFilter(this);
+    auto* top = new QBoxLayout(QBoxLayout::LeftToRight);
+    top_ = top;
     top->setSpacing(16);
     auto* balanceCard = new CardFrame(body);
     balanceCard->setObjectName(u"walletBalanceCard"_s);
@@ -216,6 +220,7 @@ WalletSection::WalletSection(ProviderContainer& container, QWidget* parent) : QW
     balanceCard->body()->addWidget(buttons);
     balanceCard->body()->addStretch(1);
     top->addWidget(balanceCard, 2, Qt::AlignTop);
+    balanceCard_ = balanceCard;
 
     auto* summaryCard = new CardFrame(body);
     summaryCard->setObjectName(u"walletSummaryCard"_s);
@@ -233,6 +238,7 @@ WalletSection::WalletSection(ProviderContainer& container, QWidget* parent) : QW
     summaryColumn_->setSpacing(0);
     summaryCard->body()->addWidget(summaryBody_);
     top->addWidget(summaryCard, 3, Qt::AlignTop);
+    summaryCard_ = summaryCard;
     column->addLayout(top);
 
     // The history.
@@ -250,11 +256,13 @@ WalletSection::WalletSection(ProviderContainer& container, QWidget* parent) : QW
     holder->setContentsMargins(0, 0, 0, 0);
     holder->setSpacing(0);
     historyColumn_->addWidget(historyBody_, 1);
+    // On a short window the section scrolls, the history keeping room for a few rows.
+    historyBody_->setMinimumHeight(220);
     column->addWidget(historyCard, 1);
 
     refresh_ = iconButton(icons::refresh, u"walletRefresh"_s, nullptr);
     connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
-    scaffold_ = new SectionScaffold(ss(u"wallet"_s), body, {refresh_}, false, this);
+    scaffold_ = new SectionScaffold(ss(u"wallet"_s), body, {refresh_}, true, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold_);
@@ -357,6 +365,27 @@ void WalletSection::showSummary() {
     setTone(totalSpent_, u"danger"_s);
     total->addWidget(totalSpent_);
     summaryColumn_->addLayout(total);
+    // The lines' names decide the width the summary needs.
+    arrangeTop();
+}
+
+bool WalletSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && event->type() == QEvent::Resize) arrangeTop();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WalletSection::arrangeTop() {
+    if (!top_ || !body_) return;
+    const int room = body_->width() - top_->spacing();
+    const bool side =
+        room * 2 / 5 >= balanceCard_->sizeHint().width() && room * 3 / 5 >= summaryCard_->sizeHint().width();
+    const QBoxLayout::Direction want = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (top_->direction() == want) return;
+    top_->setDirection(want);
+    // One under the other, each takes the whole width.
+    const Qt::Alignment align = side ? Qt::AlignTop : Qt::Alignment();
+    top_->setAlignment(balanceCard_, align);
+    top_->setAlignment(summaryCard_, align);
 }
 
 std::optional<WalletHistory> WalletSection::shownHistory() const {
@@ -485,7 +514,8 @@ QCoro::Task<void> WalletSection::topUp() {
     column->addSpacing(12);
     auto* field = new TextField(content);
     field->setObjectName(u"walletTopUpAmount"_s);
-    field->setFixedWidth(420);
+    // As wide as the dialog leaves it, within its frame.
+    field->setMinimumWidth(360);
     field->setLabel(l10n::tr(u"Сумма", u"Miqdori"));
     field->setPlaceholder(l10n::tr(u"введите сумму", u"miqdorni kiriting"));
     field->prefixEdit()->setSuffix(u"UZS"_s);

@@ -16,6 +16,7 @@ class AppButton;
 class ErrorView;
 class ProgressLine;
 class ProviderContainer;
+class QBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -80,8 +81,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Balance and summary side by side where both have the width their texts need, else one
+    // under the other.
+    void arrangeTop();
     void setPeriod(SummaryPeriod period);
     void showBalance();
     void showSummary();
@@ -98,6 +103,10 @@ private:
     quint64 request_ = 0;  // the latest page request; a reply to an earlier one is dropped
 
     SectionScaffold* scaffold_ = nullptr;
+    QWidget* body_ = nullptr;
+    QBoxLayout* top_ = nullptr;
+    QWidget* balanceCard_ = nullptr;
+    QWidget* summaryCard_ = nullptr;
     QToolButton* refresh_ = nullptr;
     QLabel* balanceTitle_ = nullptr;
     QLabel* balance_ = nullptr;

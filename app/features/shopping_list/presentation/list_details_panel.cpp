@@ -185,7 +185,9 @@ ShoppingListDetailsPanel::ShoppingListDetailsPanel(ProviderContainer& container,
     // for the smallest window.
     c->addLayout(header);
     auto* controls = new QHBoxLayout;
-    controls->setSpacing(4);
+    // Close enough that the add button keeps its whole label beside the others in Russian at
+    // the smallest window.
+    controls->setSpacing(2);
     for (QWidget* w : std::initializer_list<QWidget*>{info_, refresh_, quotes_, badge_, shareButton_})
         controls->addWidget(w);
     controls->addStretch(1);
