@@ -39,6 +39,11 @@ struct RealtimeServer::Impl {
         QString socketId;
         QSet<QString> channels;
         bool established = false;
+        bool muted = false;
+    };
+    struct Held {
+        QPointer<QWebSocket> socket;
+        QString frame;
     };
 
     QString key;
@@ -55,6 +60,11 @@ struct RealtimeServer::Impl {
     QSet<QString> ignored;
     QSet<QString> refusedAuth;
     std::function<bool(const Request&)> bearerCheck;
+    bool duplicate = false;
+    bool holding = false;
+    QList<Held> held;
+    bool dropNext = false;
+    qsizetype padNext = 0;
 
     static void sendFrame(QWebSocket* socket, const Json& frame) {
         if (socket) socket->sendTextMessage(QString::fromStdString(frame.dump()));
@@ -96,6 +106,7 @@ RealtimeServer::RealtimeServer(QString appKey, QString appSecret, QObject* paren
                 const Json data = frame.is_object() && frame.contains("data") ? frame["data"] : Json();
                 f.channel = textOf(data, "channel");
                 d->frames.append(f);
+                if (c->muted) return;
                 if (f.event == u"pusher:ping"_s) {
                     if (d->answerPings) Impl::sendFrame(c->socket, {{"event", "pusher:pong"}, {"data", "{}"}});
                 } else if (f.event == u"pusher:subscribe"_s) {
@@ -213,20 +224,57 @@ int RealtimeServer::push(const QString& channel, const QString& event, const Jso
 }
 
 int RealtimeServer::pushRaw(const QString& channel, const QString& event, const QByteArray& dataJson) {
-    const QByteArray frame = R"({"event":)" + QByteArray::fromStdString(Json(str(event)).dump()) + R"(,"channel":)" +
-                             QByteArray::fromStdString(Json(str(channel)).dump()) + R"(,"data":)" + dataJson + "}";
+    QByteArray frame = R"({"event":)" + QByteArray::fromStdString(Json(str(event)).dump()) + R"(,"channel":)" +
+                       QByteArray::fromStdString(Json(str(channel)).dump()) + R"(,"data":)" + dataJson;
+    if (const qsizetype pad = std::exchange(d->padNext, 0); pad > frame.size())
+        frame += R"(,"padding":")" + QByteArray(pad - frame.size(), 'x') + '"';
+    frame += '}';
+    if (std::exchange(d->dropNext, false)) {
+        dropAll();
+        return 0;
+    }
+    const QString text = QString::fromUtf8(frame);
     int sent = 0;
     for (const auto& c : std::as_const(d->connections)) {
-        if (!c->socket || !c->channels.contains(channel)) continue;
-        c->socket->sendTextMessage(QString::fromUtf8(frame));
+        if (!c->socket || c->muted || !c->channels.contains(channel)) continue;
+        for (int copy = d->duplicate ? 2 : 1; copy > 0; --copy) {
+            if (d->holding)
+                d->held.append(Impl::Held{c->socket, text});
+            else
+                c->socket->sendTextMessage(text);
+        }
         ++sent;
     }
     return sent;
 }
 
 void RealtimeServer::broadcast(const Json& frame) {
-    for (const auto& c : std::as_const(d->connections)) Impl::sendFrame(c->socket, frame);
+    for (const auto& c : std::as_const(d->connections))
+        if (!c->muted) Impl::sendFrame(c->socket, frame);
 }
+
+void RealtimeServer::setDuplicateEvents(bool duplicate) { d->duplicate = duplicate; }
+void RealtimeServer::holdEvents(bool hold) { d->holding = hold; }
+
+int RealtimeServer::releaseHeld(bool newestFirst) {
+    QList<Impl::Held> held = std::exchange(d->held, {});
+    if (newestFirst) std::reverse(held.begin(), held.end());
+    int sent = 0;
+    for (const Impl::Held& h : held) {
+        if (!h.socket) continue;
+        h.socket->sendTextMessage(h.frame);
+        ++sent;
+    }
+    return sent;
+}
+
+void RealtimeServer::dropDuringNextEvent() { d->dropNext = true; }
+
+void RealtimeServer::muteOpenConnections() {
+    for (const auto& c : std::as_const(d->connections)) c->muted = true;
+}
+
+void RealtimeServer::padNextEvent(qsizetype bytes) { d->padNext = bytes; }
 
 void RealtimeServer::dropAll() {
     const auto connections = d->connections;

@@ -64,6 +64,20 @@ public:
     // default any non-empty bearer token.
     void setBearerCheck(std::function<bool(const Request&)> check);
 
+    // Faults of the wire between the service and a client, for the events pushed from now on.
+    void setDuplicateEvents(bool duplicate);  // every event goes out twice
+    void holdEvents(bool hold);               // events wait until released
+    // Sends what waits to the connections still open, the newest first or in order; gives how
+    // many frames went out.
+    int releaseHeld(bool newestFirst = true);
+    // The next event goes nowhere: every open connection breaks off while it is on its way.
+    void dropDuringNextEvent();
+    // The open connections go quiet both ways and stay open: no event, no answer to a ping or a
+    // subscription, no close. Connections accepted later work.
+    void muteOpenConnections();
+    // The next event's frame is padded to about this many bytes.
+    void padNextEvent(qsizetype bytes);
+
     // Sends an event to every connection subscribed to the channel; returns how many got it.
     int push(const QString& channel, const QString& event, const Json& data);
     // Same with the data field exactly as given (a text the client must decode, or not).

@@ -141,6 +141,60 @@ private slots:
         testkit::settle(100);
         QVERIFY(a.frames.isEmpty());
     }
+
+    // The faults a client's tests put on the wire: duplicates, reordering, padding, silence and
+    // a break while an event is on its way.
+    void bendsTheWireWhenTold() {
+        RealtimeServer server;
+        QVERIFY(server.listen());
+        Socket a(server);
+        QVERIFY(!a.socketId().isEmpty());
+        const QString channel = u"in-app-banners"_s;
+        a.subscribe(channel);
+        QVERIFY(a.await("pusher_internal:subscription_succeeded"));
+        const auto ids = [&a] {
+            QList<int> out;
+            for (const Json& f : a.frames)
+                if (f.is_object() && f.value("event", "") == "changed")
+                    out << Json::parse(f["data"].get<std::string>())["id"].get<int>();
+            return out;
+        };
+        const auto push = [&](int id) { return server.push(channel, u"changed"_s, Json{{"id", id}}); };
+
+        server.setDuplicateEvents(true);
+        QCOMPARE(push(1), 1);
+        server.setDuplicateEvents(false);
+        server.holdEvents(true);
+        push(2);
+        push(3);
+        testkit::settle(50);
+        QCOMPARE(ids(), (QList<int>{1, 1}));
+        server.holdEvents(false);
+        QCOMPARE(server.releaseHeld(true), 2);
+        server.padNextEvent(100'000);
+        push(4);
+        QVERIFY(testkit::waitFor([&] { return ids().size() == 5; }));
+        QCOMPARE(ids(), (QList<int>{1, 1, 3, 2, 4}));
+        QVERIFY(a.frames.last().dump().size() >= 100'000);
+
+        server.muteOpenConnections();
+        a.ws.sendTextMessage(u"{\"event\":\"pusher:ping\",\"data\":{}}"_s);
+        push(5);
+        testkit::settle(100);
+        QCOMPARE(a.frames.size(), qsizetype(7));  // the handshake, the subscription, five events
+        QCOMPARE(a.ws.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(server.count(u"pusher:ping"_s), 1);
+
+        Socket b(server);
+        QVERIFY(!b.socketId().isEmpty());
+        b.subscribe(channel);
+        QVERIFY(b.await("pusher_internal:subscription_succeeded"));
+        server.dropDuringNextEvent();
+        QCOMPARE(push(6), 0);
+        QVERIFY(testkit::waitFor([&] { return b.ws.state() == QAbstractSocket::UnconnectedState; }));
+        QCOMPARE(b.frames.size(), qsizetype(2));
+        QCOMPARE(server.openConnections(), 0);
+    }
 };
 
 BEXLORA_TEST(RealtimeServerTest)

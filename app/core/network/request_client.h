@@ -24,6 +24,13 @@ public:
 
     // An answer larger than this is aborted (kind tooLarge) instead of being read whole.
     static constexpr qint64 defaultMaxAnswerBytes = qint64(32) * 1024 * 1024;
+    // What the realtime socket takes from the same service. Its events are short notices (a
+    // chat's id, a notification): one larger than maxRealtimeEventBytes is dropped unread and its
+    // views fetch instead, so no long parse runs on the UI thread; a message larger than
+    // maxRealtimeMessageBytes is refused while it arrives, closing the socket, so it is never
+    // held in memory whole.
+    static constexpr qint64 maxRealtimeEventBytes = qint64(64) * 1024;
+    static constexpr qint64 maxRealtimeMessageBytes = qint64(1) * 1024 * 1024;
 
     static constexpr const char* appVersionHeader = "1.4.55";
     static constexpr const char* appPlatformHeader = "desktop";

@@ -61,10 +61,16 @@ void PermissionsWatcher::listenSocket(std::shared_ptr<RealtimeService> service) 
         auto self = weak.lock();
         // Without settings the timer and the focus still check.
         if (!self || self->disposed_ || !target || config.isFailure() || !config.data().userNotifications) return;
-        self->subscription_ = target->subscribe(channelFor(self->userId_), config.data(),
-                                                QString::fromLatin1(noticeEvent), [weak](const Json& payload) {
-                                                    if (auto w = weak.lock()) w->onRealtimeEvent(payload);
-                                                });
+        self->subscription_ = target->subscribe(
+            channelFor(self->userId_), config.data(), QString::fromLatin1(noticeEvent),
+            [weak](const Json& payload) {
+                if (auto w = weak.lock()) w->onRealtimeEvent(payload);
+            },
+            {}, {},
+            [weak] {
+                // A notice may have gone by: ask the service.
+                if (auto w = weak.lock()) w->startCheck();
+            });
     });
 }
 

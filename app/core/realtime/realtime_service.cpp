@@ -48,7 +48,7 @@ void RealtimeService::config(ConfigFn done) {
 }
 
 RealtimeSubscription RealtimeService::subscribe(QString channel, QString event, EventFn onEvent,
-                                                SubscribedFn onSubscribed, ErrorFn onError) {
+                                                SubscribedFn onSubscribed, ErrorFn onError, ResyncFn onResync) {
     struct Pending {
         bool cancelled = false;
         RealtimeSubscription inner;
@@ -63,7 +63,7 @@ RealtimeSubscription RealtimeService::subscribe(QString channel, QString event, 
         return {};
     }
     QPointer<RealtimeService> self(this);
-    config([self, pending, channel, event, onEvent, onSubscribed, onError,
+    config([self, pending, channel, event, onEvent, onSubscribed, onError, onResync,
             report](const ApiResult<RealtimeConnectionConfig>& result) {
         if (pending->cancelled || !self) return;
         if (!result.isSuccess()) {
@@ -74,7 +74,7 @@ RealtimeSubscription RealtimeService::subscribe(QString channel, QString event, 
             report(u"Realtime service is disposed"_s);
             return;
         }
-        pending->inner = self->subscribe(channel, result.data(), event, onEvent, onSubscribed, onError);
+        pending->inner = self->subscribe(channel, result.data(), event, onEvent, onSubscribed, onError, onResync);
     });
     return RealtimeSubscription([pending] {
         pending->cancelled = true;
@@ -83,7 +83,8 @@ RealtimeSubscription RealtimeService::subscribe(QString channel, QString event, 
 }
 
 RealtimeSubscription RealtimeService::subscribe(QString channel, const RealtimeConnectionConfig& config, QString event,
-                                                EventFn onEvent, SubscribedFn onSubscribed, ErrorFn onError) {
+                                                EventFn onEvent, SubscribedFn onSubscribed, ErrorFn onError,
+                                                ResyncFn onResync) {
     if (disposed_) {
         qDebug().noquote() << "Realtime config failed: Realtime service is disposed";
         if (onError) onError(u"Realtime service is disposed"_s);
@@ -97,8 +98,12 @@ RealtimeSubscription RealtimeService::subscribe(QString channel, const RealtimeC
     }
     const bool channelHeld = hasListener(channel);
     const int id = nextListenerId_++;
-    listeners_[id] =
-        Listener{channel, std::move(event), std::move(onEvent), std::move(onSubscribed), std::move(onError)};
+    listeners_[id] = Listener{channel,
+                              std::move(event),
+                              std::move(onEvent),
+                              std::move(onSubscribed),
+                              std::move(onError),
+                              std::move(onResync)};
     if (!channelHeld) channels_.try_emplace(channel);
     if (connected_ && !channelHeld && transport_) transport_->subscribe(channel);
     if (isSubscribed(channel)) {
@@ -173,6 +178,7 @@ void RealtimeService::ensureConnection() {
     callbacks.channelFailed = [this, generation, transport](const QString& channel, const QString& message) {
         onChannelFailed(generation, transport, channel, message);
     };
+    callbacks.eventsLost = [this, generation, transport] { onEventsLost(generation, transport); };
     transport->connectTo(*config_, std::move(callbacks));
 }
 
@@ -226,6 +232,11 @@ void RealtimeService::onChannelSubscribed(quint64 generation, RealtimeTransport*
         auto it = listeners_.find(id);
         if (it == listeners_.end() || it->second.channel != channel) continue;
         if (SubscribedFn notify = it->second.onSubscribed) notify();
+        // Whatever was published before this subscription went by the listener.
+        if (!current(generation, transport)) return;
+        it = listeners_.find(id);
+        if (it == listeners_.end()) continue;
+        if (ResyncFn resync = it->second.onResync) resync();
     }
 }
 
@@ -237,6 +248,16 @@ void RealtimeService::onEvent(quint64 generation, RealtimeTransport* transport, 
         auto it = listeners_.find(id);
         if (it == listeners_.end() || it->second.channel != channel || it->second.event != event) continue;
         if (EventFn deliver = it->second.onEvent) deliver(data);
+    }
+}
+
+void RealtimeService::onEventsLost(quint64 generation, RealtimeTransport* transport) {
+    if (!current(generation, transport)) return;
+    for (int id : listenerIds()) {
+        if (!current(generation, transport)) return;
+        auto it = listeners_.find(id);
+        if (it == listeners_.end() || !isSubscribed(it->second.channel)) continue;
+        if (ResyncFn resync = it->second.onResync) resync();
     }
 }
 

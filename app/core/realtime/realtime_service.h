@@ -8,8 +8,15 @@
 // connection in a row reads the configuration again before the next attempt, so a realtime
 // server that moved or was re-keyed while it was away is found.
 //
+// Events are notices, and a notice can be lost: published while the socket was down or before
+// the channel was on, or dropped unread. So a listener is told to resync, to fetch what it shows
+// once, each time its channel's subscription succeeds (the first time too: the view's own load
+// may have gone out before it) and whenever an event may have been lost; a late listener of a
+// channel already on is not, as nothing passed it by.
+//
 //   RealtimeSubscription s = service.subscribe(u"private-user-notifications.7"_s, u"notification.created"_s,
-//       [](const Json& payload) { ... }, [] { /* subscribed */ }, [](const QString& error) { ... });
+//       [](const Json& payload) { ... }, [] { /* subscribed */ }, [](const QString& error) { ... },
+//       [] { /* fetch what the view shows */ });
 #include "core/realtime/realtime_config.h"
 #include "core/realtime/realtime_transport.h"
 #include "core/time/clock.h"
@@ -58,6 +65,7 @@ public:
     using EventFn = std::function<void(const Json& payload)>;
     using SubscribedFn = std::function<void()>;
     using ErrorFn = std::function<void(const QString& message)>;
+    using ResyncFn = std::function<void()>;
     using ConfigFn = std::function<void(const ApiResult<RealtimeConnectionConfig>&)>;
 
     static constexpr qint64 stableConnectionMs = 60'000;  // connected this long: the backoff starts over
@@ -70,10 +78,11 @@ public:
     // Loads the configuration once (a failed load is tried again by the next caller), then
     // listens. A failed load or a disposed service reaches onError and the debug line.
     RealtimeSubscription subscribe(QString channel, QString event, EventFn onEvent, SubscribedFn onSubscribed = {},
-                                   ErrorFn onError = {});
+                                   ErrorFn onError = {}, ResyncFn onResync = {});
     // Listens with a configuration the caller already has.
     RealtimeSubscription subscribe(QString channel, const RealtimeConnectionConfig& config, QString event,
-                                   EventFn onEvent, SubscribedFn onSubscribed = {}, ErrorFn onError = {});
+                                   EventFn onEvent, SubscribedFn onSubscribed = {}, ErrorFn onError = {},
+                                   ResyncFn onResync = {});
 
     // The cached configuration, loading it when there is none; done may run before this returns.
     void config(ConfigFn done);
@@ -100,6 +109,7 @@ private:
         EventFn onEvent;
         SubscribedFn onSubscribed;
         ErrorFn onError;
+        ResyncFn onResync;
     };
     struct ChannelState {
         bool subscribed = false;
@@ -124,6 +134,8 @@ private:
                          const QString& message);
     void onEvent(quint64 generation, RealtimeTransport* transport, const QString& channel, const QString& event,
                  const Json& data);
+    // Every listener of a subscribed channel resyncs, once.
+    void onEventsLost(quint64 generation, RealtimeTransport* transport);
 
     ApiClient& api_;
     Clock& clock_;

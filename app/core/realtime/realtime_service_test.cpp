@@ -2,11 +2,13 @@
 
 #include "core/network/api_client_provider.h"
 #include "core/network/network_test_support.h"
+#include "core/network/request_client.h"
 #include "core/realtime/realtime_provider.h"
 #include "devserver/realtime_server.h"
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
@@ -26,6 +28,8 @@ struct Probe {
     int subscribed = 0;
     QStringList errors;
     QList<qint64> errorTimes;
+    int resyncs = 0;
+    QList<qint64> resyncTimes;
     RealtimeSubscription subscription;
 };
 
@@ -55,6 +59,12 @@ struct RtRig {
                 if (auto p = weak.lock()) {
                     p->errors.append(e);
                     p->errorTimes.append(clock->nowMs());
+                }
+            },
+            [weak, clock] {
+                if (auto p = weak.lock()) {
+                    ++p->resyncs;
+                    p->resyncTimes.append(clock->nowMs());
                 }
             });
         return probe;
@@ -93,6 +103,62 @@ private slots:
         t.server.push(notifications, u"notification.created"_s, Json{{"n", 2}});
         QVERIFY(t.until([&] { return late->events.size() == 1 && created->events.size() == 2; }));
         QCOMPARE(changed->events.size(), 1);
+    }
+
+    // Each listener is told to resync, once, whenever events of its channel may have gone by:
+    // when the channel comes on, again after the socket was lost or went silent, and when a
+    // frame was too large to read. A late listener of a channel already on is not.
+    void listenersResyncWhenEventsMayHaveGoneBy_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("connections");  // accepted by the server in the end
+        QTest::newRow("socket dropped") << u"drop"_s << 2;
+        QTest::newRow("socket silent both ways") << u"mute"_s << 2;
+        QTest::newRow("event over the limit") << u"large"_s << 1;
+        QTest::newRow("message over the socket's limit") << u"huge"_s << 2;
+    }
+    void listenersResyncWhenEventsMayHaveGoneBy() {
+        QFETCH(QString, fault);
+        QFETCH(int, connections);
+        RtRig t;
+        auto a = t.listen(banners);
+        auto b = t.listen(notifications);
+        QVERIFY(t.until([&] { return a->resyncs == 1 && b->resyncs == 1; }));
+        auto late = t.listen(banners);
+        QVERIFY(t.until([&] { return late->subscribed == 1; }));
+        t.advance(1000);
+        QCOMPARE(late->resyncs, 0);
+        QCOMPARE(a->resyncs, 1);
+
+        const qint64 faultAt = t.clock().nowMs();
+        if (fault == u"drop"_s) t.server.dropAll();
+        if (fault == u"mute"_s) t.server.muteOpenConnections();
+        if (fault == u"large"_s) {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Realtime frame dropped unread"_s));
+            t.server.padNextEvent(RequestClient::maxRealtimeEventBytes + 1024);
+            QCOMPARE(t.server.push(banners, u"changed"_s, Json{{"id", 1}}), 1);
+        }
+        if (fault == u"huge"_s) {
+            t.server.padNextEvent(2 * RequestClient::maxRealtimeMessageBytes);
+            QCOMPARE(t.server.push(banners, u"changed"_s, Json{{"id", 1}}), 1);
+        }
+        QVERIFY(t.until([&] { return a->resyncs == 2 && b->resyncs == 2 && late->resyncs == 1; }));
+        t.advance(1000);
+        QCOMPARE(a->resyncs, 2);
+        QCOMPARE(b->resyncs, 2);
+        QVERIFY(a->events.isEmpty());
+        QCOMPARE(t.server.acceptedConnections(), connections);
+        if (fault == u"mute"_s)
+            // The server's activity timeout, the ping's wait, then the first step of the backoff.
+            QVERIFY(a->resyncTimes.last() - faultAt <= 120'000 + RealtimeTransport::pongTimeoutMs + 1000 + jitterMs);
+        else if (fault != u"large"_s)
+            QCOMPARE(a->resyncTimes.last() - faultAt, 1000 + jitterMs);
+        else
+            QCOMPARE(a->resyncTimes.last(), faultAt);
+
+        // The connection in force carries the next event.
+        t.server.push(banners, u"changed"_s, Json{{"id", 2}});
+        QVERIFY(t.until([&] { return a->events.size() == 1; }));
+        QCOMPARE(a->events.first().dump(), Json({{"id", 2}}).dump());
     }
 
     void lastListenerLeavingUnsubscribesAndDisconnects() {

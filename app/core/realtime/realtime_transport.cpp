@@ -1,5 +1,6 @@
 #include "core/realtime/realtime_transport.h"
 
+#include "core/network/request_client.h"
 #include "core/state/spawn.h"
 #include "shared/models/json_read.h"
 
@@ -57,6 +58,9 @@ void RealtimeTransport::connectTo(const RealtimeConnectionConfig& config, Callba
     callbacks_ = std::move(callbacks);
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket_ = socket;
+    // Refused while it arrives, so a runaway message is never held whole.
+    socket->setMaxAllowedIncomingFrameSize(quint64(RequestClient::maxRealtimeMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(RequestClient::maxRealtimeMessageBytes));
     connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeTransport::onText);
     connect(socket, &QWebSocket::disconnected, this, &RealtimeTransport::onClosed);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -145,7 +149,17 @@ void RealtimeTransport::restartActivityTimer() {
 
 void RealtimeTransport::onText(const QString& text) {
     if (disposed_ || failed_) return;
-    const Json frame = parseJson(text.toStdString()).value_or(Json());
+    // A UTF-16 unit takes at least one byte of UTF-8, so the cheap count rules out most first.
+    constexpr qint64 limit = RequestClient::maxRealtimeEventBytes;
+    QByteArray utf8;
+    if (qint64(text.size()) <= limit) utf8 = text.toUtf8();
+    if (qint64(text.size()) > limit || qint64(utf8.size()) > limit) {
+        qDebug().noquote() << u"Realtime frame dropped unread: over %1 bytes"_s.arg(limit);
+        if (isConnected()) restartActivityTimer();
+        if (auto lost = callbacks_.eventsLost) lost();
+        return;
+    }
+    const Json frame = parseJson(std::string_view(utf8.constData(), size_t(utf8.size()))).value_or(Json());
     if (!frame.is_object()) {
         qDebug().noquote() << "Realtime frame ignored: not a JSON object";
         return;
@@ -212,6 +226,9 @@ void RealtimeTransport::onText(const QString& text) {
 void RealtimeTransport::onClosed() {
     if (disposed_ || !socket_) return;
     const int code = socket_->closeCode();
+    if (code == QWebSocketProtocol::CloseCodeTooMuchData)
+        qDebug().noquote() << u"Realtime message refused: over %1 bytes, the socket closes"_s.arg(
+            RequestClient::maxRealtimeMessageBytes);
     const std::optional<Recovery> recovery = recoveryForCode(code);
     fail(u"Realtime connection closed (%1)"_s.arg(code), recovery.value_or(Recovery::backoff));
 }

@@ -30,6 +30,8 @@ public:
         std::function<void(const QString& channel)> subscribed;
         // A failure of one channel only; the transport has already let the channel go.
         std::function<void(const QString& channel, const QString& message)> channelFailed;
+        // A frame was dropped unread (too large): any channel may have missed an event.
+        std::function<void()> eventsLost;
     };
     // Gives the "auth" text for a private channel on this socket.
     using Authorize = std::function<QCoro::Task<ApiResult<QString>>(QString socketId, QString channel)>;

@@ -280,7 +280,7 @@ void AiSupportNotifier::listen(const std::optional<QString>& channel) {
     // The new channel is taken before the old one is let go: the old one was the connection's
     // last listener, and letting it go first would close the connection under the new one.
     RealtimeSubscription next = realtime_->subscribe(
-        *channel, changedEvent(), [reload](const Json&) { reload(); }, reload);
+        *channel, changedEvent(), [reload](const Json&) { reload(); }, {}, {}, reload);
     subscription_ = std::move(next);
 }
 
@@ -509,9 +509,11 @@ void AiSupportUnreadNotifier::listen(const std::optional<QString>& channel) {
     }
     std::weak_ptr<state_detail::NotifierBase> weak = weak_from_this();
     // The new channel first, so the connection outlives the change (see the chat's listen).
-    RealtimeSubscription next = realtime_->subscribe(*channel, changedEvent(), [weak](const Json&) {
+    auto reload = [weak] {
         if (auto self = lockAs<AiSupportUnreadNotifier>(weak)) spawn(self->refresh());
-    });
+    };
+    RealtimeSubscription next = realtime_->subscribe(
+        *channel, changedEvent(), [reload](const Json&) { reload(); }, {}, {}, reload);
     subscription_ = std::move(next);
 }
 

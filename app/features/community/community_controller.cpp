@@ -107,12 +107,14 @@ void CommunityUnreadNotifier::listen(const std::optional<QString>& channel, cons
     const std::shared_ptr<RealtimeService> realtime = ref().read(realtimeServiceProvider);
     if (!realtime) return;
     std::weak_ptr<state_detail::NotifierBase> weak = weak_from_this();
-    subscription_ = realtime->subscribe(*channel, *event, [weak](const Json&) {
+    auto reload = [weak] {
         auto self = lockAs<CommunityUnreadNotifier>(weak);
         if (!self) return;
         emit self->changes_->changed();
         spawn(self->refresh());
-    });
+    };
+    subscription_ = realtime->subscribe(
+        *channel, *event, [reload](const Json&) { reload(); }, {}, {}, reload);
 }
 
 void CommunityUnreadNotifier::markRead(qint64 messageId) {

@@ -87,8 +87,9 @@ private slots:
                     .notifier(sessionProvider)
                     .activate(StoredSession{.token = u"test-token"_s, .id = 3, .userType = u"OWNER"_s}));
         QVERIFY(rig.tc->runUntil([&] { return realtime.subscribedChannels().contains(channel); }, 0));
+        // Loaded, then asked again once the channel is on, for what went by before it.
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", unreadRoute) == asked + 2; }, 0));
         const int again = rig.service.count("GET", unreadRoute);
-        QCOMPARE(again, asked + 1);
         rig.tc->advance(4 * CommunityUnreadNotifier::refreshEveryMs);
         settle(rig);
         QCOMPARE(rig.service.count("GET", unreadRoute), again + 4);
@@ -122,19 +123,23 @@ private slots:
         auto& unread = rig.container().notifier(communityUnreadProvider);
         QSignalSpy changes(&unread.changes(), &CommunityChanges::changed);
         QVERIFY(rig.tc->runUntil([&] { return realtime.subscribedChannels().contains(channel); }, 0));
+        // Once on, the channel's subscription asks again for what went by before it, and tells
+        // the open room.
+        QVERIFY(
+            rig.tc->runUntil([&] { return rig.service.count("GET", unreadRoute) == 2 && changes.count() == 1; }, 0));
         rig.tc->advance(60'000);
         rig.tc->settle();
-        QCOMPARE(rig.service.count("GET", unreadRoute), 2);
+        QCOMPARE(rig.service.count("GET", unreadRoute), 3);
         QCOMPARE(realtime.count(u"pusher:subscribe"_s, channel), 1);
 
         rig.service.reply("GET", unreadRoute, unreadReply(2, 1000));
         QCOMPARE(realtime.push(channel, roomEvent, Json::object()), 1);
-        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", unreadRoute) == 3; }, 0));
+        QVERIFY(rig.tc->runUntil([&] { return rig.service.count("GET", unreadRoute) == 4; }, 0));
         QCOMPARE(realtime.push(channel, roomEvent, Json{{"id", 1}}), 1);
-        QVERIFY(rig.tc->runUntil([&] { return changes.count() == 2; }, 0));
+        QVERIFY(rig.tc->runUntil([&] { return changes.count() == 3; }, 0));
         rig.serviceClock.advance(1000);
         rig.tc->settle();
-        QCOMPARE(rig.service.count("GET", unreadRoute), 3);
+        QCOMPARE(rig.service.count("GET", unreadRoute), 4);
         QCOMPARE(rig.container().read(communityUnreadProvider), 2);
 
         // An answer without an event keeps the subscription; another event renews it.
@@ -143,15 +148,16 @@ private slots:
         rig.tc->settle();
         QCOMPARE(realtime.count(u"pusher:subscribe"_s, channel), 1);
         QCOMPARE(realtime.push(channel, roomEvent, Json::object()), 1);
-        QVERIFY(rig.tc->runUntil([&] { return changes.count() == 3; }, 0));
+        QVERIFY(rig.tc->runUntil([&] { return changes.count() == 4; }, 0));
         rig.service.reply("GET", unreadRoute, unreadReply(2, 0, "community-chat", "other.event"));
         rig.tc->advance(60'000);
         rig.tc->settle();
         QVERIFY(rig.tc->runUntil([&] { return realtime.push(channel, u"other.event"_s, Json::object()) == 1; }, 0));
-        QVERIFY(rig.tc->runUntil([&] { return changes.count() == 4; }, 0));
+        // The new event's subscription resyncs too, then its event comes.
+        QVERIFY(rig.tc->runUntil([&] { return changes.count() == 6; }, 0));
         QCOMPARE(realtime.push(channel, roomEvent, Json::object()), 1);
         rig.tc->settle();
-        QCOMPARE(changes.count(), 4);
+        QCOMPARE(changes.count(), 6);
     }
 
     void plainPreview() {

@@ -100,10 +100,16 @@ void KirimDraftWatcher::start(std::shared_ptr<RealtimeService> realtime) {
         auto self = weak.lock();
         // No configuration: idle until the next sign-in makes a new watcher.
         if (!self || self->disposed_ || !target || config.isFailure() || !config.data().userNotifications) return;
-        self->subscription_ = target->subscribe(NotificationWatcher::channelFor(self->userId_), config.data(),
-                                                QString::fromLatin1(noticeEvent), [weak](const Json& payload) {
-                                                    if (auto w = weak.lock()) w->onRealtimeEvent(payload);
-                                                });
+        self->subscription_ = target->subscribe(
+            NotificationWatcher::channelFor(self->userId_), config.data(), QString::fromLatin1(noticeEvent),
+            [weak](const Json& payload) {
+                if (auto w = weak.lock()) w->onRealtimeEvent(payload);
+            },
+            {}, {},
+            [weak] {
+                // A notice may have gone by: the drafts load again, unannounced.
+                if (auto w = weak.lock(); w && !w->disposed_) w->container_.invalidate(kirimDraftsProvider);
+            });
     });
 }
 

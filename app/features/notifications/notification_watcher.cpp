@@ -54,8 +54,8 @@ void NotificationWatcher::listenSocket() {
             if (auto w = weak.lock()) w->check();
         };
         self->subscription_ = target->subscribe(
-            channelFor(self->userId_), config.data(), QString::fromLatin1(event), [again](const Json&) { again(); },
-            again);
+            channelFor(self->userId_), config.data(), QString::fromLatin1(event), [again](const Json&) { again(); }, {},
+            {}, again);
     });
 }
 

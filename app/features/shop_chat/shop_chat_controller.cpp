@@ -90,6 +90,9 @@ public:
             },
             [weak](const QString&) {
                 if (auto self = weak.lock()) self->subscribed_ = false;
+            },
+            [weak] {
+                if (auto self = weak.lock()) self->changed();
             });
     }
     void dispose() {
@@ -124,11 +127,16 @@ const Provider<std::shared_ptr<ShopChatListSync>> shopChatListSyncProvider([](Re
 namespace {
 
 // The next poll of a list loader: armed before its fetch, so a round counts from its start;
-// any rebuild ends the build and with it the timer.
+// any rebuild ends the build and with it the timer. It looks every minute whether the round is
+// due, by the channel's state then: a channel that went down brings the short period back.
 void armShopChatListPoll(Ref ref, const std::shared_ptr<ShopChatListSync>& sync) {
-    const qint64 period = sync ? sync->pollMs() : shopChatPollMs;
-    auto timer = std::make_shared<Timer>(ref.read(clockProvider).after(period, [ref] {
-        if (ref.mounted()) ref.invalidateSelf();
+    Clock& clock = ref.read(clockProvider);
+    const qint64 startedAt = clock.nowMs();
+    std::weak_ptr<ShopChatListSync> weak = sync;
+    auto timer = std::make_shared<Timer>(clock.every(shopChatPollMs, [ref, weak, startedAt, &clock] {
+        const std::shared_ptr<ShopChatListSync> current = weak.lock();
+        const qint64 period = current ? current->pollMs() : shopChatPollMs;
+        if (clock.nowMs() - startedAt >= period && ref.mounted()) ref.invalidateSelf();
     }));
     ref.onDispose([timer] { timer->cancel(); });
 }
@@ -407,15 +415,16 @@ ShopChatThreadState ShopChatThreadNotifier::build(Ref ref) {
         return s;
     }
     if (realtime) {
+        const auto reload = [weak, mine] {
+            auto self = shopChatThreadSelf(weak);
+            if (!self || self->sync_.get() != mine || mine->stopped) return;
+            spawn(self->refresh());
+            // The other side may have decided a card or written a record: the balances move.
+            spawn(self->reloadSummary());
+        };
         sync_->channel = realtime->subscribe(
             shopChatThreadChannel(chatId_, shopId), QString::fromLatin1(shopChatChangedEvent),
-            [weak, mine](const Json&) {
-                auto self = shopChatThreadSelf(weak);
-                if (!self || self->sync_.get() != mine || mine->stopped) return;
-                spawn(self->refresh());
-                // The other side may have decided a card or written a record: the balances move.
-                spawn(self->reloadSummary());
-            },
+            [reload](const Json&) { reload(); },
             [weak, mine] {
                 auto self = shopChatThreadSelf(weak);
                 if (!self || self->sync_.get() != mine || mine->stopped) return;
@@ -431,7 +440,8 @@ ShopChatThreadState ShopChatThreadNotifier::build(Ref ref) {
                 ShopChatThreadState next = self->state();
                 next.subscribed = false;
                 self->setState(next);
-            });
+            },
+            reload);
     }
     // A write to the shop's books (here or elsewhere) may have moved the balances shown.
     ref.listen(shopChatBalancesMarkProvider, [weak, mine] {
@@ -447,31 +457,40 @@ void ShopChatThreadNotifier::armPoll() {
     if (!sync_ || sync_->stopped) return;
     Sync* mine = sync_.get();
     std::weak_ptr<state_detail::NotifierBase> weak = weak_from_this();
-    const qint64 period = mine->subscribed ? shopChatSubscribedPollMs : shopChatPollMs;
-    mine->poll = ref().read(clockProvider).after(period, [weak, mine] {
+    // Looked at every minute with the channel's state then, as the list's poll is.
+    Clock& clock = ref().read(clockProvider);
+    const qint64 startedAt = clock.nowMs();
+    mine->poll = clock.every(shopChatPollMs, [weak, mine, startedAt, &clock] {
         auto self = shopChatThreadSelf(weak);
-        if (self && self->sync_.get() == mine && !mine->stopped) spawn(self->refresh());
+        if (!self || self->sync_.get() != mine || mine->stopped) return;
+        const qint64 period = mine->subscribed ? shopChatSubscribedPollMs : shopChatPollMs;
+        if (clock.nowMs() - startedAt >= period) spawn(self->refresh());
     });
 }
 
 namespace {
 
 // The newest page over what is listed: unsettled messages of mine first, then the page, then
-// the listed messages older than the page (pages loaded before).
-QList<ChatMessage> shopChatMergeNewest(const QList<ChatMessage>& current, const QList<ChatMessage>& page,
+// the listed messages older than the page (pages loaded before). A page that has more below it
+// yet reaches none of the listed ones leaves a hole between: those go, and paging goes on from
+// the page. A page with nothing below it is the whole chat.
+QList<ChatMessage> shopChatMergeNewest(const QList<ChatMessage>& current, const ChatMessagesPage& page,
                                        bool* keptOlder) {
     QList<ChatMessage> merged;
-    for (const ChatMessage& m : current)
+    qint64 newestListed = 0;
+    for (const ChatMessage& m : current) {
         if (m.id <= 0) merged << m;
+        newestListed = std::max(newestListed, m.id);
+    }
     QSet<qint64> pageIds;
     qint64 oldest = 0;
-    for (const ChatMessage& m : page) {
+    for (const ChatMessage& m : page.messages) {
         pageIds.insert(m.id);
         if (m.id > 0 && (oldest == 0 || m.id < oldest)) oldest = m.id;
     }
-    merged << page;
+    merged << page.messages;
     *keptOlder = false;
-    if (oldest == 0) return merged;
+    if (oldest == 0 || !page.nextCursor || oldest > newestListed) return merged;
     for (const ChatMessage& m : current)
         if (m.id > 0 && m.id < oldest && !pageIds.contains(m.id)) {
             merged << m;
@@ -511,7 +530,7 @@ QCoro::Task<void> ShopChatThreadNotifier::refresh() {
     if (page.isSuccess() && page.data) {
         mine->refreshApplied = seq;
         bool keptOlder = false;
-        next.messages = shopChatMergeNewest(next.messages, page.data->messages, &keptOlder);
+        next.messages = shopChatMergeNewest(next.messages, *page.data, &keptOlder);
         if (!keptOlder) next.nextCursor = page.data->nextCursor;
         if (!mine->firstPageLoaded) next.firstUnreadId = page.data->firstUnreadId;
         mine->firstPageLoaded = true;

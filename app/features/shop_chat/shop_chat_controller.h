@@ -4,9 +4,11 @@
 // paging, read reports, optimistic sending, direction mode and running card actions.
 //
 // Sync: the list and the invitations load again on "shop-chat.changed" of the user's channel,
-// an open chat on that event of its own channel; each polls every 60 s, every 300 s while its
-// channel is subscribed. A refresh of a thread merges the newest page by id: older pages stay,
-// and so do messages of mine still on their way or failed.
+// an open chat on that event of its own channel, and each whenever its channel resyncs (is
+// subscribed again, or an event may have been lost); each polls every 60 s, every 300 s while
+// its channel is subscribed. A refresh of a thread merges the newest page by id: older pages
+// stay, and so do messages of mine still on their way or failed, unless the page leaves a hole
+// below it.
 #include "core/network/api_result.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"

@@ -10,6 +10,7 @@
 #include "devserver/realtime_server.h"
 #include "features/shop_chat/chat_counts.h"
 #include "testkit/pump.h"
+#include "testkit/stall.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QUuid>
@@ -333,6 +334,19 @@ private slots:
         QCOMPARE(csIds(s).mid(1), (QList<qint64>{6, 5, 4, 3, 2}));
         QCOMPARE(s.messages.at(2).body, std::optional<QString>(u"tahrirlangan"_s));
         QCOMPARE(s.nextCursor, std::optional<QString>(u"c3"_s));
+
+        // A newest page with more below it that reaches none of them would leave a hole: what is
+        // listed below goes, and paging goes on from the page.
+        rig.service.reply("GET", csMessagesRoute, Reply::json(200, csPage({22, 21, 20}, "c20")));
+        rig.start(rig.thread().refresh());
+        QCOMPARE(csIds(rig.state()).mid(1), (QList<qint64>{22, 21, 20}));
+        QCOMPARE(rig.state().nextCursor, std::optional<QString>(u"c20"_s));
+        // A page with nothing below it is the whole chat.
+        rig.service.reply("GET", csMessagesRoute, Reply::json(200, csPage({23, 21})));
+        rig.start(rig.thread().refresh());
+        QCOMPARE(csIds(rig.state()).mid(1), (QList<qint64>{23, 21}));
+        QCOMPARE(rig.state().nextCursor, std::nullopt);
+        QCOMPARE(rig.state().messages.first().sendState, ChatSendState::failed);
     }
 
     void setModePatchesOnlyOnAChange() {
@@ -544,8 +558,9 @@ private slots:
         QCOMPARE(rig.pagesAsked(), pages);
     }
 
-    // Without realtime the open chat polls every 60 s; once its channel is subscribed, every
-    // 300 s; an event on the channel loads it at once.
+    // Without realtime the open chat polls every 60 s. Once its channel is on it loads at once
+    // (for what went by before) and then polls every 300 s; an event on the channel loads it at
+    // once; while the channel is down it polls every 60 s again.
     void theThreadPollsAndFollowsItsChannel() {
         ChatStateRig plain;
         Subscription openPlain = plain.open();
@@ -564,10 +579,9 @@ private slots:
         const QString channel = shopChatThreadChannel(csChat, 3);
         QVERIFY(rig.tc->runUntil([&] { return rig.state().subscribed; }, 30'000));
         QVERIFY(rig.service.realtime().subscribedChannels().contains(channel));
-        // The round armed before the channel was on still comes after 60 s.
+        rig.settle();
+        QCOMPARE(rig.pagesAsked(), 2);
         int pages = rig.pagesAsked();
-        QVERIFY(rig.tc->runUntil([&] { return rig.pagesAsked() > pages; }, shopChatPollMs));
-        pages = rig.pagesAsked();
         rig.tc->advance(shopChatSubscribedPollMs - 1000);
         rig.settle();
         QCOMPARE(rig.pagesAsked(), pages);
@@ -581,6 +595,16 @@ private slots:
         QVERIFY(rig.tc->runUntil([&] { return rig.pagesAsked() == pages + 2; }, 5'000));
         // The header's balances are asked again with the messages.
         QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csSummaryRoute) == summaries + 1; }, 5'000));
+
+        // The socket breaks and the channel is refused after it: the thread polls every minute.
+        rig.service.realtime().refuseChannel(channel);
+        rig.service.realtime().dropAll();
+        QVERIFY(rig.tc->runUntil([&] { return !rig.state().subscribed; }, 5'000));
+        pages = rig.pagesAsked();
+        const qint64 downAt = rig.tc->clock().nowMs();
+        QVERIFY(rig.tc->runUntil([&] { return rig.pagesAsked() == pages + 2; }, 3 * shopChatPollMs));
+        QVERIFY(rig.tc->clock().nowMs() - downAt <= 2 * shopChatPollMs);
+        QVERIFY(!rig.state().subscribed);
     }
 
     // In the demo, the partner answers a few seconds after a message of ours, and the open chat
@@ -627,6 +651,20 @@ private slots:
         QCOMPARE(rig.service.realtime().push(channel, QString::fromLatin1(shopChatChangedEvent), Json::object()), 1);
         QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csChatsRoute) == lists + 1; }, 5'000));
         QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csInvitationsRoute) == invitations + 1; }, 5'000));
+
+        // Back after a drop, the channel's subscription loads both again; refused, they poll
+        // every minute, not every five.
+        rig.service.realtime().dropAll();
+        QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csChatsRoute) == lists + 2; }, 5'000));
+        QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csInvitationsRoute) == invitations + 2; }, 5'000));
+        rig.service.realtime().refuseChannel(channel);
+        rig.service.realtime().dropAll();
+        QVERIFY(
+            rig.tc->runUntil([&] { return !rig.service.realtime().subscribedChannels().contains(channel); }, 5'000));
+        const int before = rig.asked("GET", csChatsRoute);
+        const qint64 downAt = rig.tc->clock().nowMs();
+        QVERIFY(rig.tc->runUntil([&] { return rig.asked("GET", csChatsRoute) == before + 2; }, 3 * shopChatPollMs));
+        QVERIFY(rig.tc->clock().nowMs() - downAt <= 2 * shopChatPollMs);
     }
 
     // Without realtime the list polls every 60 s.
@@ -678,5 +716,155 @@ private slots:
     }
 };
 
+// The chat list and an open chat against the demo service while the socket between them
+// misbehaves. Each case sends a message, the partner's answer comes under the fault, and both
+// views must end equal to what the service holds within a second of the socket being back
+// (a silent socket: within the activity timeout and the ping's wait).
+namespace {
+
+enum class Fault { none, duplicate, reorder, dropDuringReply, silent, largeEvent, hugeEvent };
+
+struct FaultRig : shoptest::Rig {
+    static constexpr qint64 chat = devserver::demoClientChatId;
+    static constexpr qint64 jitter = 100;
+
+    FaultRig() : shoptest::Rig(shoptest::RigOptions{.demo = true, .start = false}) {
+        (void)service.realtime();
+        start();
+        tc->clock().jitterSource = [](int) { return int(jitter); };
+        signIn(devserver::demoUserId);
+        selectShop(devserver::demoOwnedShopId);
+        watching += container().listen(shopChatListProvider, [] {});
+        watching += container().listen(shopChatThreadProvider(chat), [] {});
+    }
+    devserver::RealtimeServer& socket() { return service.realtime(); }
+    ShopChatThreadState thread() { return container().read(shopChatThreadProvider(chat)); }
+    bool listening() {
+        return thread().subscribed && !thread().loading &&
+               socket().subscribedChannels().contains(shopChatUserChannel(devserver::demoUserId)) &&
+               container().read(shopChatListProvider).hasValue();
+    }
+    static QList<qint64> stored(const QList<ChatMessage>& messages) {
+        QList<qint64> ids;
+        for (const ChatMessage& m : messages)
+            if (m.id > 0) ids << m.id;
+        return ids;
+    }
+    QList<qint64> shownIds() { return stored(thread().messages); }
+    std::optional<ShopChatList> shownList() {
+        const AsyncValue<ShopChatList> list = container().read(shopChatListProvider);
+        return list.hasValue() ? std::optional(list.value()) : std::nullopt;
+    }
+    // What the service holds (its newest hundred), asked past the program's state.
+    QList<qint64> heldIds() {
+        ShopChatRepository& repository = container().read(shopChatRepositoryProvider);
+        const auto page = run(repository.messages(devserver::demoOwnedShopId, chat, 100, std::nullopt));
+        return page && page->data ? stored(page->data->messages) : QList<qint64>{-1};
+    }
+    std::optional<ShopChatList> heldList() {
+        ShopChatRepository& repository = container().read(shopChatRepositoryProvider);
+        const auto list = run(repository.chats(devserver::demoOwnedShopId));
+        return list ? list->data : std::nullopt;
+    }
+
+    Subscriptions watching;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class ShopChatRealtimeFaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void viewsEqualTheServiceAfterEachFault_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("none") << Fault::none;
+        QTest::newRow("duplicate events") << Fault::duplicate;
+        QTest::newRow("events out of order") << Fault::reorder;
+        QTest::newRow("socket dropped during the answer") << Fault::dropDuringReply;
+        QTest::newRow("socket gone silent") << Fault::silent;
+        QTest::newRow("200 kB event") << Fault::largeEvent;
+        QTest::newRow("10 MB event") << Fault::hugeEvent;
+    }
+    void viewsEqualTheServiceAfterEachFault() {
+        QFETCH(Fault, fault);
+        FaultRig rig;
+        ManualClock& clock = rig.tc->clock();
+        QVERIFY(rig.tc->runUntil([&] { return rig.listening(); }, 30'000));
+        // Open a while: the first round of polling is behind.
+        rig.tc->advance(shopChatPollMs + 1000);
+        // The thread shows the newest page and what it listed before, all of it without a hole.
+        const auto same = [](const QList<qint64>& shown, const QList<qint64>& held) {
+            return shown.size() >= std::min<qsizetype>(held.size(), ShopChatThreadNotifier::pageSize) &&
+                   shown == held.mid(0, shown.size());
+        };
+        QVERIFY(rig.tc->runUntil([&] { return same(rig.shownIds(), rig.heldIds()); }, 5'000));
+
+        const qint64 openedNewest = rig.shownIds().value(0);
+        if (fault == Fault::duplicate) rig.socket().setDuplicateEvents(true);
+        if (fault == Fault::reorder) rig.socket().holdEvents(true);
+        // Two messages of ours; the partner answers each.
+        for (const QString& text : {u"Bugun kelasizmi?"_s, u"Soat nechida?"_s}) {
+            spawn(rig.container().notifier(shopChatThreadProvider(FaultRig::chat)).sendText(text));
+            QVERIFY(rig.tc->runUntil(
+                [&] { return !rig.thread().messages.isEmpty() && rig.thread().messages[0].id > 0; }, 5'000));
+        }
+
+        // The partner answers under the fault.
+        if (fault == Fault::dropDuringReply) rig.socket().dropDuringNextEvent();
+        if (fault == Fault::silent) rig.socket().muteOpenConnections();
+        if (fault == Fault::largeEvent) rig.socket().padNextEvent(200 * 1024);
+        if (fault == Fault::hugeEvent) rig.socket().padNextEvent(10 * 1024 * 1024);
+        const qint64 faultAt = clock.nowMs();
+        testkit::Heartbeat heart;
+        heart.start();
+        rig.serviceClock.advance(devserver::demoChatReplyDelayMs);
+        rig.tc->settle();
+        // The heartbeat keeps the loop from going quiet: it stops before the clock runs on.
+        const double stallMs = heart.stopMs();
+        if (fault == Fault::reorder) {
+            rig.socket().holdEvents(false);
+            const int released = rig.socket().releaseHeld(true);
+            QCOMPARE(released, 4);  // each answer on the chat's and on the user's channel
+        }
+        const QList<qint64> held = rig.heldIds();
+        const std::optional<ShopChatList> heldList = rig.heldList();
+        QVERIFY(heldList);
+        const auto caughtUp = [&] { return same(rig.shownIds(), held) && rig.shownList() == heldList; };
+
+        // The socket is back at once, or once the client noticed the fault and connected again.
+        const auto reconnected = [&] { return rig.socket().acceptedConnections() > 1 && rig.listening(); };
+        QVERIFY(rig.tc->runUntil([&] { return caughtUp() || reconnected(); }, 10 * 60 * 1000));
+        const qint64 backAt = reconnected() ? clock.nowMs() : faultAt;
+        rig.tc->settle();
+        const QList<qint64> shownThen = rig.shownIds();
+        // What the open chat shows of the messages the service holds since the chat opened.
+        const QList<qint64> sinceOpened = held.mid(0, held.indexOf(openedNewest) + 1);
+        const auto countShown = [&](const QList<qint64>& shown) {
+            return std::count_if(sinceOpened.begin(), sinceOpened.end(), [&](qint64 id) { return shown.contains(id); });
+        };
+        const bool listThen = rig.shownList() == heldList;
+        const bool ok = rig.tc->runUntil(caughtUp, 10 * 60 * 1000);
+        qInfo().noquote() << u"%1: svc %2 ui %3 list %4; caught up %5 ms after the socket was back, %6 ms after the "
+                             u"fault; longest stall %7 ms"_s.arg(QString::fromLatin1(QTest::currentDataTag()))
+                                 .arg(sinceOpened.size())
+                                 .arg(countShown(shownThen))
+                                 .arg(listThen ? u"right"_s : u"behind"_s)
+                                 .arg(ok ? QString::number(clock.nowMs() - backAt) : u"never"_s)
+                                 .arg(ok ? QString::number(clock.nowMs() - faultAt) : u"never"_s)
+                                 .arg(stallMs, 0, 'f', 0);
+        QVERIFY(ok);
+        QVERIFY2(clock.nowMs() - backAt <= 1000, "not within a second of the socket being back");
+        QVERIFY(same(shownThen, held));
+        QVERIFY(listThen);
+        if (fault == Fault::silent)
+            // The server's activity timeout, the ping's wait, then the backoff's first step.
+            QVERIFY(backAt - faultAt <= 120'000 + RealtimeTransport::pongTimeoutMs + 1000 + FaultRig::jitter);
+        if (fault == Fault::largeEvent) QCOMPARE(rig.socket().acceptedConnections(), 1);
+    }
+};
+
 BEXLORA_TEST(ShopChatControllerTest)
+BEXLORA_TEST(ShopChatRealtimeFaultsTest)
 #include "shop_chat_controller_test.moc"
