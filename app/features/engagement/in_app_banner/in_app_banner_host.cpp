@@ -86,14 +86,14 @@ void InAppBannerHost::subscribe() {
         const std::shared_ptr<RealtimeService> service = container_.read(realtimeServiceProvider);
         if (!service) return;
         QPointer<InAppBannerHost> self(this);
-        // Whatever the event carries, the banner is asked for again; the periodic reload stays
-        // the fallback, so the channel's errors are let go.
+        // Whatever the event carries, the banner is asked for again, and so whenever events may
+        // have gone by unseen (the channel subscribed again); the periodic reload stays the
+        // fallback, so the channel's errors are let go.
+        const auto reload = [self] {
+            if (self) spawn(self->container_.notifier(inappbanner::inAppBannerProvider).load(), self.data());
+        };
         realtime_ = service->subscribe(
-            channel, changedEvent,
-            [self](const Json&) {
-                if (self) spawn(self->container_.notifier(inappbanner::inAppBannerProvider).load(), self.data());
-            },
-            {}, [](const QString&) {});
+            channel, changedEvent, [reload](const Json&) { reload(); }, {}, [](const QString&) {}, reload);
     } catch (const std::exception& e) {
         qDebug().noquote() << u"InAppBannerHost: no realtime subscription: "_s + QString::fromUtf8(e.what());
     }
@@ -183,9 +183,7 @@ QSize InAppBannerHost::sizeHint() const {
 
 QSize InAppBannerHost::minimumSizeHint() const { return child_ ? child_->minimumSizeHint() : QSize(0, 0); }
 
-int InAppBannerHost::topGap() const {
-    return card_ && card_->isStrip() ? bannerHostStripTop : bannerHostTop;
-}
+int InAppBannerHost::topGap() const { return card_ && card_->isStrip() ? bannerHostStripTop : bannerHostTop; }
 
 void InAppBannerHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -384,6 +384,23 @@ private slots:
         QVERIFY(ui.rig.tc->runUntil([&] { return ui.rig.gets() == after + 1; }, 0));
     }
 
+    // A connection lost and back may have missed the service's word: the banner is asked again.
+    void aReconnectAsksForTheBannerAgain() {
+        BannerHostRig ui(true);
+        devserver::RealtimeServer& realtime = ui.rig.service.realtime();
+        ui.open(ibt::bannerJson(7));
+        QVERIFY(
+            ui.rig.tc->runUntil([&] { return realtime.subscribedChannels().contains(InAppBannerHost::channel); }, 0));
+        ui.settle();
+        const int before = ui.rig.gets();
+        realtime.dropAll();
+        QVERIFY(ui.rig.tc->runUntil(
+            [&] { return realtime.count(u"pusher:subscribe"_s, InAppBannerHost::channel) == 2; }, 60'000));
+        QVERIFY(ui.rig.tc->runUntil([&] { return ui.rig.gets() == before + 1; }, 1'000));
+        ui.settle();
+        QCOMPARE(ui.rig.gets(), before + 1);
+    }
+
     void signedOutNoBannerAndNoSubscription() {
         BannerHostRig ui(true, false);
         ui.open(ibt::bannerJson(7));
