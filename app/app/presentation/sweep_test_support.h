@@ -313,11 +313,6 @@ inline const QList<Known>& knownProblems() {
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
         {u"/telegram-mailings "_s, u"#statTileLabel"_s,
          u"a count tile's label is one line cut with an ellipsis as narrow as the row leaves it, by design"_s},
-        {u"/statistics "_s, u"QLabel \""_s,
-         u"a table head's Russian title is cut at the smallest window; not mended yet"_s},
-        {u"dialog QWidget#quickTransaction "_s, u"#pickerList and QFrame overlap"_s,
-         u"the client picker keeps its list 360 px high; a window made smallest while the dialog is open squeezes "
-         u"it over the divider below; not mended yet"_s},
         {u"/shop/tracking "_s, u"a stand-in page: SellerTrackingPage"_s,
          u"the route's page is a stand-in the program shows until the seller tracking is built"_s},
     };

@@ -29,6 +29,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The picker's list asks for the height of its rows up to the cap, and gives way down to two
+// rows where the window leaves less, scrolling the rest.
+class PickerListView final : public QListView {
+public:
+    using QListView::QListView;
+    void setWanted(int height, int least) {
+        wanted_ = height;
+        least_ = std::min(least, height);
+        setMaximumHeight(height);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {QListView::sizeHint().width(), wanted_}; }
+    QSize minimumSizeHint() const override { return {QListView::minimumSizeHint().width(), least_}; }
+
+private:
+    int wanted_ = 0;
+    int least_ = 0;
+};
+
 qint64 pickerShopId(ProviderContainer& container) {
     return selectedShopId(container.read(selectedShopProvider)).value_or(0);
 }
@@ -207,7 +226,7 @@ ClientPickerView::ClientPickerView(ProviderContainer& container, PickedFn onPick
     column->addLayout(headingRow);
 
     model_ = new ClientPickerModel(this);
-    list_ = new QListView(body);
+    list_ = new PickerListView(body);
     list_->setObjectName(u"pickerList"_s);
     list_->setModel(model_);
     list_->setItemDelegate(new ClientTileDelegate(list_));
@@ -343,8 +362,12 @@ void ClientPickerView::showRows() {
     list_->setVisible(!rows.isEmpty());
     empty_->setVisible(rows.isEmpty());
     int total = 0;
-    for (int r = 0; r < model_->rowCount() && total < listCap_; ++r) total += list_->sizeHintForRow(r);
-    list_->setFixedHeight(std::min(total + 2, listCap_));
+    int twoRows = 0;
+    for (int r = 0; r < model_->rowCount() && total < listCap_; ++r) {
+        total += list_->sizeHintForRow(r);
+        if (r < 2) twoRows = total;
+    }
+    static_cast<PickerListView*>(list_)->setWanted(std::min(total + 2, listCap_), twoRows + 2);
     retranslate();
 }
 

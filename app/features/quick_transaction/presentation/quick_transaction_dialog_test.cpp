@@ -20,8 +20,10 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <deque>
@@ -307,6 +309,34 @@ private slots:
         // The save button is in view whole without scrolling, whatever the form's height.
         AppButton* save = rig.button(u"quickSave"_s);
         QCOMPARE(save->visibleRegion().boundingRect(), save->rect());
+    }
+
+    // A long recent list is as high as its rows up to 360 px; a window made smallest while
+    // the dialog is open shrinks it, scrolling, and it never lies over the divider below.
+    void aLongRecentListGivesWayToAShortWindow_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("1024x640") << QSize(1024, 640) << false;
+    }
+    void aLongRecentListGivesWayToAShortWindow() {
+        QFETCH(QSize, window);
+        QFETCH(bool, whole);
+        QuickDialogRig rig;
+        Json rows = Json::array();
+        for (int i = 0; i < 12; ++i)
+            rows.push_back(Json{{"id", 50 + i}, {"name", "Mijoz " + std::to_string(i)}, {"balance", 1000 * i}});
+        rig.service.reply("GET", quicktest::recentPath, Reply::json(200, quicktest::list(rows)));
+        rig.open();
+        QTRY_VERIFY(rig.picker() && rig.picker()->shownRows().size() == 12);
+        rig.f.window->resize(window);
+        rig.tc->settle();
+        QListView* list = rig.picker()->listView();
+        QCOMPARE(list->height() == 360, whole);
+        QVERIFY(list->height() >= 2 * list->sizeHintForRow(0));
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        const QStringList problems = testkit::textFitProblems(rig.dialog()->frame());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
 
     void aRepaymentAndADebtGoOut() {

@@ -36,6 +36,8 @@ StatsListFrame::StatsListFrame(ProviderContainer& container, QList<StatsColumn> 
     QList<TableHeaderRow::Column> heads;
     for (const StatsColumn& c : columns_) heads << TableHeaderRow::Column{QString(), c.share};
     header_ = new TableHeaderRow(heads, QMargins(16, 10, 16, 10), this);
+    // A head narrower than its title takes a second line rather than cut it; the row grows.
+    for (int i = 0; i < header_->columnCount(); ++i) header_->label(i)->setWordWrap(true);
     header_->label(header_->columnCount() - 1)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(header_);
     column->addWidget(dividerLine(this));

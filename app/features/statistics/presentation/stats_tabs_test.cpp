@@ -7,13 +7,19 @@
 #include "core/shop/shop_providers.h"
 #include "features/statistics/presentation/statistics_page_test_support.h"
 #include "features/statistics/presentation/stats_cards.h"
+#include "features/statistics/presentation/stats_list_frame.h"
 #include "features/statistics/presentation/stats_panels.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/table_header_row.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +74,46 @@ private slots:
         QVERIFY(qobject_cast<StatsInstallmentsTable*>(tab->listView()));
         tab->choose(StatsClientsTab::ClientList::settlement);
         QVERIFY(qobject_cast<StatsTransactionsTable*>(tab->listView()));
+    }
+
+    // Every list's heads show whole on the smallest window's page, in both languages: a head
+    // narrower than its title takes a second line and the head row grows to hold it.
+    void theListHeadsShowWholeOnTheSmallestPage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("uz") << u"uz"_s;
+        QTest::newRow("ru") << u"ru"_s;
+    }
+    void theListHeadsShowWholeOnTheSmallestPage() {
+        QFETCH(QString, language);
+        StatsRig rig;
+        l10n::setLanguage(language);
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        rig.service.reply("GET", statstest::instalmentsRoute, devserver::Reply::json(200, instalmentsOf(500)));
+        // The page the shell leaves at the smallest window.
+        rig.window->setFixedSize(951, 479);
+        auto* tab = rig.openPage()->findChild<StatsClientsTab*>();
+        QVERIFY(tab);
+        bool wrapped = false;
+        for (const auto list : {StatsClientsTab::ClientList::debtors, StatsClientsTab::ClientList::creditors,
+                                StatsClientsTab::ClientList::installments, StatsClientsTab::ClientList::settlement}) {
+            tab->choose(list);
+            rig.settle();
+            QCOMPARE(tab->shownList(), list);
+            auto* frame = tab->listView()->findChild<StatsListFrame*>();
+            QVERIFY(frame);
+            TableHeaderRow* header = frame->header();
+            QStringList problems = testkit::textFitProblems(header);
+            for (int i = 0; i < header->columnCount(); ++i) {
+                const QLabel* head = header->label(i);
+                if (head->fontMetrics().horizontalAdvance(head->text()) > head->contentsRect().width()) wrapped = true;
+                for (const QString& word : head->text().split(u' '))
+                    if (head->fontMetrics().horizontalAdvance(word) > head->contentsRect().width())
+                        problems << u"\"%1\" is wider than its head"_s.arg(word);
+            }
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        }
+        // Some Russian heads are too wide for one line: the wrapping is what is checked.
+        if (language == u"ru"_s) QVERIFY(wrapped);
     }
 
     // The third balance: shown with a positive instalment debt, tappable only with instalment
