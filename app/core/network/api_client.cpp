@@ -1,10 +1,15 @@
 #include "core/network/api_client.h"
 
+#include "core/time/clock.h"
 #include "shared/l10n/l10n.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDebug>
 
+#include <qcoro/qcorofuture.h>
+
 #include "shared/models/json_io.h"
+#include "shared/models/json_parse.h"
 
 #include <charconv>
 
@@ -74,7 +79,8 @@ QString localizedMessage(const ApiFailure& failure) {
     return failure.message;
 }
 
-ApiClient::ApiClient(const Env& env, Clock& clock, const LocalStorage& storage) : client_(env, clock, storage) {}
+ApiClient::ApiClient(const Env& env, Clock& clock, const LocalStorage& storage)
+    : clock_(clock), client_(env, clock, storage) {}
 
 QString ApiClient::errorMessage(const Json& body) {
     if (body.is_string()) {
@@ -151,12 +157,14 @@ ApiFailure parseFailure(const char* what) {
                       std::make_shared<const Json>(std::string(what))};
 }
 
-QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client) {
+QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client, bool undecoded) {
     Answer answer;
     std::string what;
     const char* error = nullptr;
     try {
+        std::optional<RequestClient::UndecodedJson> scope(std::in_place, *client, undecoded);
         QCoro::Task<HttpResponse> pending = std::invoke(request, *client);
+        scope.reset();
         answer.response = co_await std::move(pending);
     } catch (const std::exception& e) {
         what = e.what();
@@ -171,6 +179,36 @@ QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client) {
     else if (!answer.response.decodeError.isEmpty())
         answer.failure = parseFailure(answer.response.decodeError.toUtf8().constData());
     co_return answer;
+}
+
+QCoro::Task<void> onWorker(Clock& clock, std::function<void()> work) {
+    Clock::RealWork busy = clock.realWork();
+    QFuture<void> running = QtConcurrent::run(std::move(work));
+    co_await running;
+}
+
+bool decodeJsonText(HttpResponse& response, std::string* why) {
+    QString reason;
+    std::optional<Json> value =
+        parseJson(std::string_view(response.bytes.constData(), size_t(response.bytes.size())), &reason);
+    if (!value) {
+        // As the exchange words a body that did not decode.
+        *why = (u"the answer is "_s + reason).toStdString();
+        return false;
+    }
+    response.body = std::make_shared<const Json>(std::move(*value));
+    response.jsonText = false;
+    return true;
+}
+
+void decodeLeftText(HttpResponse& response) {
+    if (!response.jsonText) return;
+    std::string why;
+    if (!decodeJsonText(response, &why)) {
+        response.decodeError = QString::fromStdString(why);
+        response.body = std::make_shared<const Json>(nullptr);
+        response.jsonText = false;
+    }
 }
 
 }  // namespace apidetail

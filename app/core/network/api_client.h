@@ -13,9 +13,11 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 // A success's JSON body left undecoded (RequestOptions::jsonText), for a parse step that reads
 // the text as the parser goes. Such a step also takes const Json&, for the answers still decoded
@@ -54,7 +56,19 @@ struct Answer {
     std::optional<ApiFailure> failure;
 };
 using RequestStep = std::function<QCoro::Task<HttpResponse>(RequestClient&)>;
-QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client);
+// undecoded: a JSON answer of success is left in its bytes (see RequestClient::UndecodedJson).
+QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client, bool undecoded = false);
+
+// Runs work on a worker of the global pool, held as the clock's real work, and resumes on the
+// caller's thread when it ended.
+QCoro::Task<void> onWorker(Clock& clock, std::function<void()> work);
+
+// Decodes an answer left undecoded for a parse step that reads decoded JSON; false, with the
+// reason, for a body that is no JSON.
+bool decodeJsonText(HttpResponse& response, std::string* why);
+// The same for a caller that judges the answer itself: a body that is no JSON leaves the answer
+// as the transport leaves it (a null body and the reason in decodeError).
+void decodeLeftText(HttpResponse& response);
 
 // The parse step on a successful answer; an exception from it is a parse failure.
 template <class T, class Parse>
@@ -73,6 +87,18 @@ ApiResult<T> parseAnswer(Parse& parse, const HttpResponse& response) {
         what = "unknown exception";
     }
     return parseFailure(what.c_str());
+}
+
+// parseAnswer on a worker: decodes what the exchange left undecoded first.
+template <class T, class Parse>
+ApiResult<T> parseAnswerOffThread(Parse& parse, HttpResponse& response) {
+    if constexpr (!std::is_invocable_v<Parse&, const JsonText&> && std::is_invocable_v<Parse&, const Json&>) {
+        if (response.jsonText) {
+            std::string why;
+            if (!decodeJsonText(response, &why)) return parseFailure(why.c_str());
+        }
+    }
+    return parseAnswer<T>(parse, response);
 }
 }  // namespace apidetail
 
@@ -93,12 +119,26 @@ public:
     template <class Request, class Parse>
     auto call(Request request, Parse parse) -> QCoro::Task<ApiResult<typename apidetail::Parsed<Parse>::type>>;
 
+    // call() for an answer that may be long (a list of many thousand rows): its JSON is decoded,
+    // read by parse and freed on a worker thread, so the UI thread only sends and receives. parse
+    // must touch nothing but its argument and what it holds by value.
+    template <class Request, class Parse>
+    auto callOffThread(Request request, Parse parse) -> QCoro::Task<ApiResult<typename apidetail::Parsed<Parse>::type>>;
+
+    // For a caller of client() that judges the answer itself: a request sent while a
+    // RequestClient::UndecodedJson stood is decoded here, and read(response) runs, on a worker,
+    // as callOffThread does. read must touch nothing but its argument and what it holds by value.
+    template <class Read>
+    auto readOffThread(HttpResponse response, Read read)
+        -> QCoro::Task<std::remove_cvref_t<std::invoke_result_t<Read&, const HttpResponse&>>>;
+
     // The user-facing message of an error body (a decoded JSON value; a text body is a string).
     static QString errorMessage(const Json& body);
     // A failed exchange as the failure a page shows.
     static ApiFailure failureOf(const HttpResponse& response);
 
 private:
+    Clock& clock_;
     RequestClient client_;
 };
 
@@ -109,4 +149,39 @@ auto ApiClient::call(Request request, Parse parse) -> QCoro::Task<ApiResult<type
     apidetail::Answer answer = co_await std::move(pending);
     if (answer.failure) co_return std::move(*answer.failure);
     co_return apidetail::parseAnswer<T>(parse, answer.response);
+}
+
+template <class Request, class Parse>
+auto ApiClient::callOffThread(Request request, Parse parse)
+    -> QCoro::Task<ApiResult<typename apidetail::Parsed<Parse>::type>> {
+    using T = typename apidetail::Parsed<Parse>::type;
+    QCoro::Task<apidetail::Answer> pending = apidetail::exchange(std::move(request), &client_, true);
+    apidetail::Answer answer = co_await std::move(pending);
+    if (answer.failure) co_return std::move(*answer.failure);
+    // Shared with the worker, which drops the answer's bytes and JSON before it ends.
+    auto result = std::make_shared<std::optional<ApiResult<T>>>();
+    auto response = std::make_shared<HttpResponse>(std::move(answer.response));
+    std::function<void()> work = [result, response, parse = std::move(parse)]() mutable {
+        result->emplace(apidetail::parseAnswerOffThread<T>(parse, *response));
+        *response = HttpResponse{};
+    };
+    QCoro::Task<void> parsing = apidetail::onWorker(clock_, std::move(work));
+    co_await std::move(parsing);
+    co_return std::move(**result);
+}
+
+template <class Read>
+auto ApiClient::readOffThread(HttpResponse response, Read read)
+    -> QCoro::Task<std::remove_cvref_t<std::invoke_result_t<Read&, const HttpResponse&>>> {
+    using T = std::remove_cvref_t<std::invoke_result_t<Read&, const HttpResponse&>>;
+    auto result = std::make_shared<std::optional<T>>();
+    auto answer = std::make_shared<HttpResponse>(std::move(response));
+    std::function<void()> work = [result, answer, read = std::move(read)]() mutable {
+        apidetail::decodeLeftText(*answer);
+        result->emplace(std::invoke(read, std::as_const(*answer)));
+        *answer = HttpResponse{};
+    };
+    QCoro::Task<void> reading = apidetail::onWorker(clock_, std::move(work));
+    co_await std::move(reading);
+    co_return std::move(**result);
 }

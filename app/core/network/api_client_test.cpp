@@ -10,12 +10,17 @@
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
 #include <QtCore/QSet>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include "shared/models/json_io.h"
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 using nettest::Rig;
@@ -242,15 +247,20 @@ private slots:
 
     void parseStepFailures_data() {
         QTest::addColumn<int>("which");
-        QTest::newRow("type error") << 0;
-        QTest::newRow("missing key") << 1;
-        QTest::newRow("strict reader") << 2;
-        QTest::newRow("answer is not JSON") << 3;
-        QTest::newRow("request step throws") << 4;
-        QTest::newRow("answer nested too deep") << 5;
+        QTest::addColumn<bool>("offThread");
+        for (const bool offThread : {false, true}) {
+            const char* on = offThread ? ", on a worker" : "";
+            QTest::addRow("type error%s", on) << 0 << offThread;
+            QTest::addRow("missing key%s", on) << 1 << offThread;
+            QTest::addRow("strict reader%s", on) << 2 << offThread;
+            QTest::addRow("answer is not JSON%s", on) << 3 << offThread;
+            QTest::addRow("request step throws%s", on) << 4 << offThread;
+            QTest::addRow("answer nested too deep%s", on) << 5 << offThread;
+        }
     }
     void parseStepFailures() {
         QFETCH(int, which);
+        QFETCH(bool, offThread);
         Rig rig;
         rig.service.reply("GET", u"api/mobile/p"_s,
                           Reply::json(200, parsed(R"({"data":"text","meta":{"total":"12"}})")));
@@ -273,7 +283,8 @@ private slots:
             return c.get(path, {}, RequestOptions{.retry = false});
         };
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^Parse error: "_s));
-        QCoro::Task<ApiResult<int>> task = rig.api.call(request, parses[which]);
+        QCoro::Task<ApiResult<int>> task =
+            offThread ? rig.api.callOffThread(request, parses[which]) : rig.api.call(request, parses[which]);
         const std::optional<ApiResult<int>> r = rig.run(std::move(task));
         QVERIFY(r && r->isFailure());
         QCOMPARE(r->failure(), ApiFailure::unknownFailure());
@@ -628,6 +639,63 @@ private slots:
         QCoro::Task<ApiResult<QString>> task =
             rig.api.call([](RequestClient& c) { return c.get(u"api/mobile/json"_s); }, Read{});
         QCOMPARE(rig.run(std::move(task))->data(), uR"(value {"a":[1,2]})"_s);
+        // Read on a worker, the answer comes as its text without the option, for the worker to
+        // decode; one after it is decoded as before.
+        QCoro::Task<ApiResult<QString>> aside =
+            rig.api.callOffThread([](RequestClient& c) { return c.get(u"api/mobile/json"_s); }, Read{});
+        QCOMPARE(rig.run(std::move(aside))->data(), uR"(text {"a": [1, 2]})"_s);
+        const auto decoded = [](const Json& body) { return QString::fromStdString(body.dump()); };
+        QCoro::Task<ApiResult<QString>> worked =
+            rig.api.callOffThread([](RequestClient& c) { return c.get(u"api/mobile/json"_s); }, decoded);
+        QCOMPARE(rig.run(std::move(worked))->data(), uR"({"a":[1,2]})"_s);
+        QCoro::Task<ApiResult<QString>> after =
+            rig.api.call([](RequestClient& c) { return c.get(u"api/mobile/json"_s); }, Read{});
+        QCOMPARE(rig.run(std::move(after))->data(), uR"(value {"a":[1,2]})"_s);
+    }
+
+    // A long answer is decoded and read on a worker: the UI thread's loop keeps turning while
+    // the parse step runs, and the caller resumes on the UI thread with the value.
+    void aLongAnswerIsReadOffTheUiThread() {
+        Rig rig;
+        Json rows = Json::array();
+        for (int i = 0; i < 100'000; ++i) rows.push_back(Json{{"id", i}, {"name", "Mijoz " + std::to_string(i)}});
+        rig.service.reply("GET", u"api/mobile/rows"_s, Reply::json(200, Json{{"data", std::move(rows)}}));
+        QThread* const ui = QThread::currentThread();
+        std::atomic<QThread*> readOn{nullptr};
+        QSemaphore entered, gate;
+        // A failed check does not leave the worker held.
+        const auto letGo = qScopeGuard([&gate] { gate.release(); });
+        const auto parse = [&](const Json& body) {
+            readOn = QThread::currentThread();
+            // On the UI thread nothing could let it go on: it reads without waiting.
+            if (readOn != ui) {
+                entered.release();
+                gate.acquire();
+            }
+            return int(body.at("data").size());
+        };
+        QThread* resumedOn = nullptr;
+        auto calling = [&]() -> QCoro::Task<ApiResult<int>> {
+            QCoro::Task<ApiResult<int>> task =
+                rig.api.callOffThread([](RequestClient& c) { return c.get(u"api/mobile/rows"_s); }, parse);
+            ApiResult<int> r = co_await std::move(task);
+            resumedOn = QThread::currentThread();
+            co_return r;
+        };
+        QCoro::Task<ApiResult<int>> task = calling();
+        QVERIFY(testkit::waitFor([&] { return entered.available() > 0 || readOn.load() != nullptr; }));
+        QCOMPARE(readOn.load() == ui, false);
+        // The parse step is held on its worker: a call queued to the UI thread is delivered.
+        bool delivered = false;
+        QMetaObject::invokeMethod(
+            qApp, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+        QVERIFY(testkit::waitFor([&delivered] { return delivered; }));
+        QVERIFY(!task.isReady());
+        gate.release();
+        const std::optional<ApiResult<int>> r = rig.run(std::move(task));
+        QVERIFY(r && r->isSuccess());
+        QCOMPARE(r->data(), 100'000);
+        QCOMPARE(resumedOn, ui);
     }
 
     // An answer past the size limit is cut off, announced or not, and not tried again.

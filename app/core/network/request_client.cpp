@@ -25,6 +25,7 @@ struct RequestClient::Impl {
     QNetworkAccessManager* nam;
     std::function<void()> onUnauthorized;
     qint64 maxAnswerBytes = RequestClient::defaultMaxAnswerBytes;
+    int undecodedJson = 0;  // live UndecodedJson scopes
     // Set when the client goes: env, clock and storage may be gone with its container, so a
     // request still in flight must not touch them when its answer arrives.
     bool closed = false;
@@ -143,6 +144,14 @@ void RequestClient::setMaxAnswerBytes(qint64 bytes) { d->maxAnswerBytes = std::m
 
 qint64 RequestClient::maxAnswerBytes() const { return d->maxAnswerBytes; }
 
+RequestClient::UndecodedJson::UndecodedJson(RequestClient& client, bool on) : d(on ? client.d : nullptr) {
+    if (d) ++d->undecodedJson;
+}
+
+RequestClient::UndecodedJson::~UndecodedJson() {
+    if (d) --d->undecodedJson;
+}
+
 QCoro::Task<HttpResponse> RequestClient::get(QString path, Query query, RequestOptions options) {
     return send("GET", std::move(path), {}, std::move(query), std::move(options));
 }
@@ -167,6 +176,8 @@ QCoro::Task<HttpResponse> RequestClient::send(QByteArray method, QString path, R
                                               RequestOptions options) {
     // The frame keeps the client's state: nothing here touches `this` after a suspension.
     std::shared_ptr<Impl> d = this->d;
+    // Read before the first suspension, while the caller's scope still stands.
+    if (d->undecodedJson > 0) options.jsonText = true;
     method = method.toUpper();
     int retries = 0;  // the extra "__retry"
     for (;;) {

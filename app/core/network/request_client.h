@@ -17,6 +17,8 @@ class LocalStorage;
 class QNetworkAccessManager;
 
 class RequestClient {
+    struct Impl;
+
 public:
     static constexpr Timeouts timeouts{30'000, 60'000, 60'000};
     static constexpr int maxRetries = 2;
@@ -63,7 +65,20 @@ public:
 
     QNetworkAccessManager& network();
 
+    // While one lives, every request sent leaves a JSON answer of success undecoded, as
+    // RequestOptions::jsonText does: for ApiClient::callOffThread, whose request step does not
+    // know that its answer is decoded on a worker.
+    class UndecodedJson {
+    public:
+        UndecodedJson(RequestClient& client, bool on);
+        ~UndecodedJson();
+        UndecodedJson(const UndecodedJson&) = delete;
+        UndecodedJson& operator=(const UndecodedJson&) = delete;
+
+    private:
+        std::shared_ptr<Impl> d;
+    };
+
 private:
-    struct Impl;
     std::shared_ptr<Impl> d;
 };

@@ -293,7 +293,7 @@ QCoro::Task<ApiResult<AiSupportHistory>> AiSupportRepository::messages(std::opti
         options.retry = false;
         return c.get(u"api/mobile/ai-support/messages"_s, query, options);
     };
-    co_return co_await api_.call(request, &AiSupportRepository::historyOf);
+    co_return co_await api_.callOffThread(request, &AiSupportRepository::historyOf);
 }
 
 QCoro::Task<ApiResult<AiTranscript>> AiSupportRepository::transcribe(QString language, QString path) {

@@ -1,6 +1,7 @@
 #include "features/ai_support/presentation/ai_support_page.h"
 
 #include "core/config/telegram_bot.h"
+#include "core/desktop/freed_memory.h"
 #include "core/desktop/url_opener.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
@@ -453,8 +454,14 @@ AiSupportPage::AiSupportPage(ProviderContainer& container, QWidget* parent) : QW
     QScrollBar* threadBar = threadView_->verticalScrollBar();
     connect(threadBar, &QScrollBar::rangeChanged, this, [this] { applyPin(); });
     // Any move the page did not make is the user's: the view stays where he put it.
-    connect(threadBar, &QScrollBar::valueChanged, this, [this] {
-        if (!pinning_) pin_ = Pin::none;
+    connect(threadBar, &QScrollBar::valueChanged, this, [this, threadBar](int value) {
+        if (pinning_) return;
+        pin_ = Pin::none;
+        // At the top of the rows shown, the older messages join them (after this scroll).
+        if (value <= threadBar->minimum() + followDistancePx && olderHidden_ > 0 && !olderQueued_) {
+            olderQueued_ = true;
+            QMetaObject::invokeMethod(this, &AiSupportPage::showOlder, Qt::QueuedConnection);
+        }
     });
 
     typing_ = new AiTypingIndicator(container.clock(), std::nullopt, this);
@@ -580,6 +587,8 @@ AiSupportPage::AiSupportPage(ProviderContainer& container, QWidget* parent) : QW
 AiSupportPage::~AiSupportPage() {
     subscriptions_.clear();
     container_.notifier(aiSupportUnreadProvider).leaveChat();
+    // The thread of a long history and its laid out rows go with the page.
+    freedmemory::releaseSoon();
 }
 
 void AiSupportPage::focusQuestion() { input_->edit()->setFocus(Qt::OtherFocusReason); }
@@ -722,11 +731,27 @@ void AiSupportPage::updateThread(const AiSupportState& s) {
             dividerBeforeId_ = dividerBefore_->id;
         }
     }
+    const auto isDividerMessage = [this](const ChatMessagePtr& m) {
+        return (dividerBeforeId_ && m->id == dividerBeforeId_) || (!dividerBeforeId_ && m == dividerBefore_);
+    };
+    // Only the newest messages are rows, and the divider's message with all below it. A few
+    // new ones at the end keep the rows above them.
+    if (changed && lastCount_ >= 0 && s.messages.size() > lastCount_ && s.messages.size() - lastCount_ <= threadWindow)
+        shownMessages_ += s.messages.size() - lastCount_;
+    qsizetype first = std::max<qsizetype>(0, s.messages.size() - shownMessages_);
+    if (dividerBefore_)
+        for (qsizetype i = first - 1; i >= 0; --i)
+            if (isDividerMessage(s.messages[i])) {
+                first = i;
+                break;
+            }
+    olderHidden_ = first;
     QList<AiThreadEntry> entries;
-    entries.reserve(s.messages.size() + 1);
+    entries.reserve(s.messages.size() - first + 1);
     bool below = false;
-    for (const ChatMessagePtr& m : s.messages) {
-        const bool here = (dividerBeforeId_ && m->id == dividerBeforeId_) || (!dividerBeforeId_ && m == dividerBefore_);
+    for (qsizetype i = first; i < s.messages.size(); ++i) {
+        const ChatMessagePtr& m = s.messages[i];
+        const bool here = isDividerMessage(m);
         if (dividerBefore_ && here && !below) {
             entries.push_back({nullptr, false});
             below = true;
@@ -762,6 +787,17 @@ void AiSupportPage::updateThread(const AiSupportState& s) {
     }
 }
 
+void AiSupportPage::showOlder() {
+    olderQueued_ = false;
+    if (olderHidden_ <= 0) return;
+    QScrollBar* bar = threadView_->verticalScrollBar();
+    shownMessages_ += threadWindow;
+    pin_ = Pin::fromEnd;
+    pinFromEnd_ = bar->maximum() - bar->value();
+    updateThread(container_.read(aiSupportProvider));
+    applyPin();
+}
+
 void AiSupportPage::scrollToBottom() {
     pin_ = Pin::bottom;
     scrolledOnce_ = true;
@@ -777,6 +813,8 @@ void AiSupportPage::applyPin() {
         if (const int row = model_->dividerRow(); row >= 0) bar->setValue(threadView_->rowTop(row));
     } else if (pin_ == Pin::bottom) {
         bar->setValue(bar->maximum());
+    } else if (pin_ == Pin::fromEnd) {
+        bar->setValue(bar->maximum() - pinFromEnd_);
     }
 }
 

@@ -124,6 +124,9 @@ class AiSupportPage : public QWidget {
 public:
     static constexpr int maxQuestionLength = 1000;
     static constexpr int followDistancePx = 120;
+    // The thread shows the newest this many messages at first, and this many more each time the
+    // user scrolls up to its top: a long history costs only the rows read.
+    static constexpr int threadWindow = 200;
 
     explicit AiSupportPage(ProviderContainer& container, QWidget* parent = nullptr);
     ~AiSupportPage() override;
@@ -156,6 +159,8 @@ public:
     const std::optional<AiSupportRating>& pendingRating() const { return pendingRating_; }
     std::optional<qint64> voiceId() const { return voiceId_; }
     int unreadAtOpen() const { return unreadAtOpen_; }
+    // The messages older than the rows shown.
+    qsizetype olderHidden() const { return olderHidden_; }
 
     // The row index of the first reply the divider stands above (from the end, counting replies).
     static std::optional<int> firstUnreadIndex(const QList<ChatMessagePtr>& messages, int unread);
@@ -182,6 +187,7 @@ private:
     void openTelegram();
     void scrollToBottom();
     void applyPin();
+    void showOlder();
     qint64 shopId() const;
     AiSupportNotifier& chat();
     QString serviceDownText() const;
@@ -234,8 +240,13 @@ private:
     int unreadAtOpen_ = 0;
     bool openScrollDone_ = false;
     bool scrolledOnce_ = false;
-    enum class Pin { none, divider, bottom };
+    // fromEnd: the rows stay where they were as older ones join above them.
+    enum class Pin { none, divider, bottom, fromEnd };
     Pin pin_ = Pin::none;
+    int pinFromEnd_ = 0;
+    qsizetype shownMessages_ = threadWindow;
+    qsizetype olderHidden_ = 0;
+    bool olderQueued_ = false;
     bool pinning_ = false;
     bool uploading_ = false;
     std::optional<double> uploadProgress_;

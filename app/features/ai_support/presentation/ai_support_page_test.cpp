@@ -261,6 +261,55 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    // A long history shows its newest messages; scrolling to the top of the rows brings older
+    // ones above them without moving what is on screen, until the whole history is shown. When
+    // the page closes, the history goes with it.
+    void aLongHistoryShowsItsNewestRowsFirst() {
+        constexpr int window = AiSupportPage::threadWindow;
+        constexpr int total = 2 * window + 50;
+        PageRig rig;
+        Json messages = Json::array();
+        for (int i = 1; i <= total; ++i) messages.push_back(messageJson(i, i % 2 ? "user" : "assistant", "Savol"));
+        rig.history(messages);
+        rig.open();
+        rig.tc->settle();
+        AiThreadModel* model = rig.page->threadModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->rowCount(), window);
+        QCOMPARE(model->entry(0).message->id, total - window + 1);
+        QCOMPARE(rig.page->olderHidden(), total - window);
+        QScrollBar* bar = rig.page->thread()->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // A new answer at the end keeps the rows above it.
+        messages.push_back(messageJson(total + 1, "assistant", "Javob"));
+        rig.history(messages);
+        rig.run(rig.container().notifier(aiSupportProvider).refresh());
+        rig.tc->settle();
+        QCOMPARE(model->rowCount(), window + 1);
+        QCOMPARE(model->entry(0).message->id, total - window + 1);
+
+        const int all = total + 1;
+        for (const int rows : {2 * window + 1, all}) {
+            const qint64 topId = model->entry(0).message->id.value_or(0);
+            bar->setValue(0);
+            const int onScreen = rig.page->thread()->rowTop(0) - bar->value();
+            rig.tc->settle();
+            QCOMPARE(model->rowCount(), rows);
+            QCOMPARE(rig.page->olderHidden(), all - rows);
+            QCOMPARE(model->entry(0).message->id, all - rows + 1);
+            const int row = int(topId) - (all - rows + 1);
+            QCOMPARE(model->entry(row).message->id, topId);
+            QCOMPARE(rig.page->thread()->rowTop(row) - bar->value(), onScreen);
+        }
+
+        const std::weak_ptr<const ChatMessage> oldest = model->entry(0).message;
+        delete rig.page;
+        rig.page = nullptr;
+        rig.tc->settle();
+        QVERIFY(oldest.expired());
+    }
+
     void dividerAtTheTopWithFewerReplies() {
         PageRig rig(3);
         rig.history(Json::array({messageJson(1, "user", "q"), messageJson(2, "assistant", "a"),

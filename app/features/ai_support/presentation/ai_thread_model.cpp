@@ -27,6 +27,14 @@ void AiThreadModel::setEntries(QList<AiThreadEntry> entries) {
         endInsertRows();
         return;
     }
+    const bool older =
+        entries.size() > old && old > 0 && std::equal(entries_.begin(), entries_.end(), entries.end() - old);
+    if (older) {
+        beginInsertRows({}, 0, int(entries.size() - old - 1));
+        entries_ = std::move(entries);
+        endInsertRows();
+        return;
+    }
     if (entries == entries_) return;
     beginResetModel();
     entries_ = std::move(entries);

@@ -1,7 +1,8 @@
 #pragma once
 // The chat's thread as rows: its messages in order and, once placed, the "new messages" divider
 // above the first reply that came while the chat was closed. A thread that only grew at its end
-// is appended to; any other change resets the rows.
+// is appended to, one that only grew at its start is inserted into; any other change resets the
+// rows.
 #include "features/ai_support/data/ai_support_repository.h"
 
 #include <QtCore/QAbstractListModel>

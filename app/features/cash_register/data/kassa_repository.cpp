@@ -97,7 +97,7 @@ QCoro::Task<ApiResult<KassaPage>> KassaRepository::getTransactions(KassaListRequ
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
     const bool incomes = request.incomes;
     auto parse = [incomes](const Json& body) { return KassaPage::fromJson(body, incomes); };
-    ApiResult<KassaPage> result = co_await api_.call(call, parse);
+    ApiResult<KassaPage> result = co_await api_.callOffThread(call, parse);
     co_return result;
 }
 
@@ -129,7 +129,7 @@ QCoro::Task<ApiResult<KassaTimeline>> KassaRepository::getTimeline(qint64 curren
     const Query query{{u"currency_id"_s, QString::number(currencyId)}, {u"period"_s, period}, {u"date"_s, date}};
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
     auto parse = [](const Json& body) { return KassaTimeline::fromJson(kassaRepoObject(body)); };
-    ApiResult<KassaTimeline> result = co_await api_.call(call, parse);
+    ApiResult<KassaTimeline> result = co_await api_.callOffThread(call, parse);
     co_return result;
 }
 
@@ -149,7 +149,7 @@ QCoro::Task<ApiResult<KassaChart>> KassaRepository::getChart(qint64 currencyId, 
     const Query query = kassaStatsQuery(currencyId, incomes, q);
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
     auto parse = [](const Json& body) { return KassaChart::fromJson(kassaRepoObject(body)); };
-    ApiResult<KassaChart> result = co_await api_.call(call, parse);
+    ApiResult<KassaChart> result = co_await api_.callOffThread(call, parse);
     co_return result;
 }
 
@@ -173,14 +173,14 @@ QCoro::Task<ApiResult<Json>> KassaRepository::getPermissions(qint64 shopId) {
 QCoro::Task<ApiResult<QList<KassaCategory>>> KassaRepository::getIncomeCategories(qint64 shopId) {
     const QString path = kassaShopPath(shopId, u"/income-categories");
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<KassaCategory>> result = co_await api_.call(call, &KassaCategory::listFromJson);
+    ApiResult<QList<KassaCategory>> result = co_await api_.callOffThread(call, &KassaCategory::listFromJson);
     co_return result;
 }
 
 QCoro::Task<ApiResult<QList<KassaCategory>>> KassaRepository::getExpenseCategoriesExpenses(qint64 shopId) {
     const QString path = kassaShopPath(shopId, u"/expense-categories/expences");
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<KassaCategory>> result = co_await api_.call(call, &KassaCategory::listFromJson);
+    ApiResult<QList<KassaCategory>> result = co_await api_.callOffThread(call, &KassaCategory::listFromJson);
     co_return result;
 }
 

@@ -79,7 +79,7 @@ bool kirimDraftIsGone(const ApiFailure& failure) {
 QCoro::Task<ApiResult<QList<SupplierInvoice>>> KirimRepository::invoices(qint64 shopId) {
     const QString path = kirimInvoicesPath(shopId);
     auto request = [path](RequestClient& c) { return c.get(path, Query{{u"per_page"_s, u"50"_s}}); };
-    ApiResult<QList<SupplierInvoice>> result = co_await api_.call(request, &SupplierInvoice::listFromJson);
+    ApiResult<QList<SupplierInvoice>> result = co_await api_.callOffThread(request, &SupplierInvoice::listFromJson);
     co_return result;
 }
 
@@ -187,7 +187,7 @@ QCoro::Task<ApiResult<Json>> KirimRepository::submitDelivery(qint64 shopId, Deli
 QCoro::Task<ApiResult<QList<KirimDraftSummary>>> KirimRepository::drafts(qint64 shopId) {
     const QString path = kirimDraftsPath(shopId);
     auto request = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<KirimDraftSummary>> result = co_await api_.call(request, &KirimDraftSummary::listFromJson);
+    ApiResult<QList<KirimDraftSummary>> result = co_await api_.callOffThread(request, &KirimDraftSummary::listFromJson);
     co_return result;
 }
 
@@ -247,7 +247,7 @@ QCoro::Task<ApiResult<QList<KirimProduct>>> KirimRepository::products(QString se
     Query query{{u"per_page"_s, QString::number(perPage)}, {u"page"_s, u"1"_s}};
     if (const QString s = search.trimmed(); !s.isEmpty()) query.append({u"search"_s, s});
     auto request = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<QList<KirimProduct>> result = co_await api_.call(request, &KirimProduct::listFromJson);
+    ApiResult<QList<KirimProduct>> result = co_await api_.callOffThread(request, &KirimProduct::listFromJson);
     co_return result;
 }
 

@@ -10,7 +10,7 @@ namespace notifications {
 
 QCoro::Task<ApiResult<NotificationsFeed>> NotificationsRepository::getFeed() {
     auto call = [](RequestClient& c) { return c.get(u"api/mobile/notifications/get-all"_s); };
-    co_return co_await api_.call(call, &NotificationsFeed::fromBody);
+    co_return co_await api_.callOffThread(call, &NotificationsFeed::fromBody);
 }
 
 QCoro::Task<ApiResult<NotificationCount>> NotificationsRepository::getCount() {

@@ -57,6 +57,13 @@ QByteArray chatPhotoType(const QString& path) {
     return "image/jpeg";
 }
 
+// A read whose answer may be long (a list, a thread's page) leaves its JSON to readOffThread.
+template <class Send>
+QCoro::Task<HttpResponse> undecoded(ApiClient& api, const Send& send) {
+    RequestClient::UndecodedJson scope(api.client(), true);
+    return send(api.client());
+}
+
 }  // namespace
 
 ShopChatAnswer shopChatAnswerOf(const HttpResponse& response) {
@@ -92,9 +99,13 @@ ShopChatAnswer shopChatAnswerOf(const HttpResponse& response) {
 }
 
 QCoro::Task<ShopChatResult<ShopChatInvitations>> ShopChatRepository::invitations() {
-    QCoro::Task<HttpResponse> sending = api_.client().get(u"api/mobile/chat-invitations"_s);
-    const HttpResponse response = co_await std::move(sending);
-    co_return chatResultOf<ShopChatInvitations>(response, &ShopChatInvitations::fromJson);
+    QCoro::Task<HttpResponse> sending =
+        undecoded(api_, [](RequestClient& c) { return c.get(u"api/mobile/chat-invitations"_s); });
+    HttpResponse response = co_await std::move(sending);
+    auto read = [](const HttpResponse& r) {
+        return chatResultOf<ShopChatInvitations>(r, &ShopChatInvitations::fromJson);
+    };
+    co_return co_await api_.readOffThread(std::move(response), read);
 }
 
 QCoro::Task<ShopChatResult<AcceptPreview>> ShopChatRepository::preview(qint64 invitationId,
@@ -170,9 +181,11 @@ QCoro::Task<ShopChatResult<bool>> ShopChatRepository::declineLink(qint64 chatId,
 }
 
 QCoro::Task<ShopChatResult<ShopChatList>> ShopChatRepository::chats(qint64 shopId) {
-    QCoro::Task<HttpResponse> sending = api_.client().get(chatShopPath(shopId));
-    const HttpResponse response = co_await std::move(sending);
-    co_return chatResultOf<ShopChatList>(response, &ShopChatList::fromJson);
+    const QString path = chatShopPath(shopId);
+    QCoro::Task<HttpResponse> sending = undecoded(api_, [path](RequestClient& c) { return c.get(path); });
+    HttpResponse response = co_await std::move(sending);
+    auto read = [](const HttpResponse& r) { return chatResultOf<ShopChatList>(r, &ShopChatList::fromJson); };
+    co_return co_await api_.readOffThread(std::move(response), read);
 }
 
 QCoro::Task<ShopChatResult<ShopChatEntry>> ShopChatRepository::entry(qint64 shopId, QString counterpartyType,
@@ -195,11 +208,14 @@ QCoro::Task<ShopChatResult<ChatMessagesPage>> ShopChatRepository::messages(qint6
                                                                            std::optional<QString> cursor) {
     Query query{{u"limit"_s, QString::number(limit)}};
     if (cursor) query.append({u"cursor"_s, *cursor});
-    QCoro::Task<HttpResponse> sending = api_.client().get(chatPath(shopId, chatId) + u"/messages"_s, query);
-    const HttpResponse response = co_await std::move(sending);
-    const QDateTime readAt = clock_.now();
-    co_return chatResultOf<ChatMessagesPage>(
-        response, [&readAt](const Json& b) { return ChatMessagesPage::fromJson(b, readAt); });
+    const QString path = chatPath(shopId, chatId) + u"/messages"_s;
+    QCoro::Task<HttpResponse> sending = undecoded(api_, [path, query](RequestClient& c) { return c.get(path, query); });
+    HttpResponse response = co_await std::move(sending);
+    auto read = [readAt = clock_.now()](const HttpResponse& r) {
+        return chatResultOf<ChatMessagesPage>(
+            r, [&readAt](const Json& b) { return ChatMessagesPage::fromJson(b, readAt); });
+    };
+    co_return co_await api_.readOffThread(std::move(response), read);
 }
 
 QCoro::Task<ShopChatResult<ChatMessage>> ShopChatRepository::sendText(qint64 shopId, qint64 chatId, QString clientId,

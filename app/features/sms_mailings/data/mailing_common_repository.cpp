@@ -45,7 +45,7 @@ QCoro::Task<ApiResult<QList<MailingClient>>> MailingCommonRepository::getAllClie
     Query query;
     if (folderId) query.append({u"folder_id"_s, QString::number(*folderId)});
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<QList<MailingClient>> result = co_await api_.call(call, &mailingClientsFromJson);
+    ApiResult<QList<MailingClient>> result = co_await api_.callOffThread(call, &mailingClientsFromJson);
     co_return result;
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<ApiResult<bool>> MailingCommonRepository::checkShopPhone(qint64 shop
 QCoro::Task<ApiResult<QList<MailingFolder>>> MailingCommonRepository::getFolders(qint64 shopId) {
     const QString path = mailingShopPath(shopId, u"/client-folders");
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<MailingFolder>> result = co_await api_.call(call, &mailingFoldersFromJson);
+    ApiResult<QList<MailingFolder>> result = co_await api_.callOffThread(call, &mailingFoldersFromJson);
     co_return result;
 }
 

@@ -44,7 +44,7 @@ QCoro::Task<ApiResult<MailingPage<SmsMailingJob>>> SmsMailingsRepository::getHis
     const QString path = smsShopPath(shopId, u"");
     const Query query = mailingPageQuery(page, smsMailingsPerPage, std::move(status), {{u"source"_s, u"all"_s}});
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<MailingPage<SmsMailingJob>> result = co_await api_.call(call, &smsJobsPage);
+    ApiResult<MailingPage<SmsMailingJob>> result = co_await api_.callOffThread(call, &smsJobsPage);
     co_return result;
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<ApiResult<MailingPage<SmsMailing>>> SmsMailingsRepository::getMailin
     const QString path = smsShopPath(shopId, u"/actions");
     const Query query = mailingPageQuery(page, smsMailingsPerPage);
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<MailingPage<SmsMailing>> result = co_await api_.call(call, &smsMailingsPage);
+    ApiResult<MailingPage<SmsMailing>> result = co_await api_.callOffThread(call, &smsMailingsPage);
     co_return result;
 }
 
@@ -80,14 +80,14 @@ QCoro::Task<ApiResult<Unit>> SmsMailingsRepository::cancelMailing(qint64 mailing
 QCoro::Task<ApiResult<QList<SmsTemplate>>> SmsMailingsRepository::getTemplates(qint64 shopId) {
     const QString path = u"api/mobile/shops/"_s + QString::number(shopId) + u"/sms-templates/mailings"_s;
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<SmsTemplate>> result = co_await api_.call(call, &smsTemplatesFromJson);
+    ApiResult<QList<SmsTemplate>> result = co_await api_.callOffThread(call, &smsTemplatesFromJson);
     co_return result;
 }
 
 QCoro::Task<ApiResult<QList<SmsTemplate>>> SmsMailingsRepository::listUserTemplates(qint64 shopId) {
     const QString path = smsUserTemplatesPath + QString::number(shopId);
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<SmsTemplate>> result = co_await api_.call(call, &smsTemplatesFromJson);
+    ApiResult<QList<SmsTemplate>> result = co_await api_.callOffThread(call, &smsTemplatesFromJson);
     co_return result;
 }
 

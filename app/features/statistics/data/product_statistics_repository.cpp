@@ -32,7 +32,7 @@ QCoro::Task<ApiResult<ProductStatistics>> StatisticsRepository::getProductStatis
     params.append({u"start_date"_s, startDate});
     params.append({u"end_date"_s, endDate});
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<ProductStatistics> result = co_await api_.call(call, &ProductStatistics::fromJson);
+    ApiResult<ProductStatistics> result = co_await api_.callOffThread(call, &ProductStatistics::fromJson);
     co_return result;
 }
 
@@ -47,7 +47,7 @@ QCoro::Task<ApiResult<ProductKirims>> StatisticsRepository::getProductKirims(qin
     productStatsAddId(params, u"product_id"_s, productId);
     params.append({u"history_limit"_s, u"5"_s});
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<ProductKirims> result = co_await api_.call(call, &ProductKirims::fromJson);
+    ApiResult<ProductKirims> result = co_await api_.callOffThread(call, &ProductKirims::fromJson);
     co_return result;
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<ApiResult<DailyProductSales>> StatisticsRepository::getDailyProductS
     productStatsAddId(params, u"product_id"_s, productId);
     productStatsAddId(params, u"client_id"_s, clientId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<DailyProductSales> result = co_await api_.call(call, &DailyProductSales::fromJson);
+    ApiResult<DailyProductSales> result = co_await api_.callOffThread(call, &DailyProductSales::fromJson);
     co_return result;
 }
 
@@ -80,7 +80,7 @@ QCoro::Task<ApiResult<QList<ProductFilterOption>>> StatisticsRepository::searchP
     productStatsAddId(params, u"supplier_id"_s, supplierId);
     if (source) params.append({u"source"_s, *source});
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<QList<ProductFilterOption>> result = co_await api_.call(call, &productFilterOptionsOf);
+    ApiResult<QList<ProductFilterOption>> result = co_await api_.callOffThread(call, &productFilterOptionsOf);
     co_return result;
 }
 

@@ -90,7 +90,7 @@ QCoro::Task<ApiResult<ChartStats>> StatisticsRepository::getChart(qint64 shopId,
                        {u"end"_s, format::isoDay(range.last)},
                        {u"currency_id"_s, QString::number(currencyId)}};
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<ChartStats> result = co_await api_.call(call, &ChartStats::fromJson);
+    ApiResult<ChartStats> result = co_await api_.callOffThread(call, &ChartStats::fromJson);
     co_return result;
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<ApiResult<DebitCreditSum>> StatisticsRepository::getDebitAndCreditSu
     const QString path = monitoringPath(shopId, u"get-sum-debit-and-credit");
     const Query params = currencyQuery(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<DebitCreditSum> result = co_await api_.call(call, &DebitCreditSum::fromJson);
+    ApiResult<DebitCreditSum> result = co_await api_.callOffThread(call, &DebitCreditSum::fromJson);
     co_return result;
 }
 
@@ -106,7 +106,7 @@ QCoro::Task<ApiResult<StatisticBalances>> StatisticsRepository::getStatisticBala
     const QString path = shopPath(shopId, u"balances");
     const Query params = currencyQuery(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<StatisticBalances> result = co_await api_.call(call, &StatisticBalances::fromJson);
+    ApiResult<StatisticBalances> result = co_await api_.callOffThread(call, &StatisticBalances::fromJson);
     co_return result;
 }
 
@@ -116,7 +116,7 @@ QCoro::Task<ApiResult<Paged<ShopDebtor>>> StatisticsRepository::getClientList(qi
     const QString path = shopPath(shopId, statsClientListSegment(list));
     const Query params = query.toQueryParameters(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<Paged<ShopDebtor>> result = co_await api_.call(call, &shopDebtorsPage);
+    ApiResult<Paged<ShopDebtor>> result = co_await api_.callOffThread(call, &shopDebtorsPage);
     co_return result;
 }
 
@@ -126,7 +126,7 @@ QCoro::Task<ApiResult<std::optional<HisobTotals>>> StatisticsRepository::getHiso
     Query params{{u"currency_id"_s, QString::number(currencyId)}, {u"per_page"_s, u"1"_s}, {u"with_summary"_s, u"1"_s}};
     addRange(params, hisobRange(period, today()));
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<std::optional<HisobTotals>> result = co_await api_.call(call, &hisobTotalsOf);
+    ApiResult<std::optional<HisobTotals>> result = co_await api_.callOffThread(call, &hisobTotalsOf);
     co_return result;
 }
 
@@ -136,7 +136,7 @@ QCoro::Task<ApiResult<Paged<ShopTransaction>>> StatisticsRepository::getShopTran
     Query params{{u"page"_s, QString::number(page)}, {u"currency_id"_s, QString::number(currencyId)}};
     addRange(params, hisobRange(period, today()));
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<Paged<ShopTransaction>> result = co_await api_.call(call, &shopTransactionsPage);
+    ApiResult<Paged<ShopTransaction>> result = co_await api_.callOffThread(call, &shopTransactionsPage);
     co_return result;
 }
 
@@ -145,7 +145,7 @@ QCoro::Task<ApiResult<std::optional<ClientStatsSummary>>> StatisticsRepository::
     const QString path = shopPath(shopId, u"client-summary");
     const Query params = currencyQuery(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<std::optional<ClientStatsSummary>> result = co_await api_.call(call, &clientSummaryOf);
+    ApiResult<std::optional<ClientStatsSummary>> result = co_await api_.callOffThread(call, &clientSummaryOf);
     if (result.isFailure() && statsNotOffered(result.failure())) co_return std::optional<ClientStatsSummary>();
     co_return result;
 }
@@ -154,7 +154,7 @@ QCoro::Task<ApiResult<StatsDebtTotal>> StatisticsRepository::getShopDebts(qint64
     const QString path = shopPath(shopId, u"debts");
     const Query params = currencyQuery(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<StatsDebtTotal> result = co_await api_.call(call, &StatsDebtTotal::fromJson);
+    ApiResult<StatsDebtTotal> result = co_await api_.callOffThread(call, &StatsDebtTotal::fromJson);
     co_return result;
 }
 
@@ -164,7 +164,7 @@ QCoro::Task<ApiResult<InstallmentClientsState>> StatisticsRepository::getInstall
     const Query params{
         {u"currency_id"_s, QString::number(currencyId)}, {u"page"_s, QString::number(page)}, {u"per_page"_s, u"20"_s}};
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<InstallmentClientsState> result = co_await api_.call(call, &installmentClientsOf);
+    ApiResult<InstallmentClientsState> result = co_await api_.callOffThread(call, &installmentClientsOf);
     if (result.isFailure() && statsNotOffered(result.failure())) co_return InstallmentClientsState{std::nullopt, true};
     co_return result;
 }
@@ -173,7 +173,7 @@ QCoro::Task<ApiResult<SupplierBalances>> StatisticsRepository::getSupplierBalanc
     const QString path = shopPath(shopId, u"supplier-balances");
     const Query params = currencyQuery(currencyId);
     auto call = [path, params](RequestClient& c) { return c.get(path, params); };
-    ApiResult<SupplierBalances> result = co_await api_.call(call, &SupplierBalances::fromJson);
+    ApiResult<SupplierBalances> result = co_await api_.callOffThread(call, &SupplierBalances::fromJson);
     co_return result;
 }
 

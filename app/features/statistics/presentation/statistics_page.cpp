@@ -1,5 +1,6 @@
 #include "features/statistics/presentation/statistics_page.h"
 
+#include "core/desktop/freed_memory.h"
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -86,7 +87,8 @@ StatisticsPage::StatisticsPage(ProviderContainer& container, QWidget* parent) : 
     renderLoading();
 }
 
-StatisticsPage::~StatisticsPage() = default;
+// Its lists may have held many thousand rows.
+StatisticsPage::~StatisticsPage() { freedmemory::releaseSoon(); }
 
 int StatisticsPage::currentTab() const { return tabs_->currentIndex(); }
 

@@ -88,7 +88,7 @@ QCoro::Task<ApiResult<Paged<SupplierListItem>>> SuppliersRepository::list(Suppli
     if (request.sort && !request.sort->isEmpty()) query.append({u"sort"_s, *request.sort});
     if (request.includeBalances) query.append({u"include_balances"_s, u"true"_s});
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<Paged<SupplierListItem>> result = co_await api_.call(call, &supplierPageFromJson);
+    ApiResult<Paged<SupplierListItem>> result = co_await api_.callOffThread(call, &supplierPageFromJson);
     co_return result;
 }
 
@@ -137,7 +137,8 @@ QCoro::Task<ApiResult<QList<DiscoveredSupplier>>> SuppliersRepository::discover(
     const QString path = suppliersShopPath(shopId, u"/suppliers/discover");
     const Query query{{u"latitude"_s, suppliersCoordinate(latitude)}, {u"longitude"_s, suppliersCoordinate(longitude)}};
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<QList<DiscoveredSupplier>> result = co_await api_.call(call, &DiscoveredSupplier::listFromResponse);
+    ApiResult<QList<DiscoveredSupplier>> result =
+        co_await api_.callOffThread(call, &DiscoveredSupplier::listFromResponse);
     co_return result;
 }
 
@@ -222,7 +223,7 @@ QCoro::Task<ApiResult<Json>> SuppliersRepository::answerEntryRequest(qint64 shop
 QCoro::Task<ApiResult<SupplierCatalog>> SuppliersRepository::catalog(qint64 shopId, qint64 supplierId) {
     const QString path = suppliersIdPath(shopId, u"/suppliers/", supplierId, u"/catalog");
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<SupplierCatalog> result = co_await api_.call(call, &SupplierCatalog::fromJson);
+    ApiResult<SupplierCatalog> result = co_await api_.callOffThread(call, &SupplierCatalog::fromJson);
     co_return result;
 }
 
@@ -233,7 +234,7 @@ QCoro::Task<ApiResult<SupplierHistory>> SuppliersRepository::history(qint64 shop
     if (includeCancelled) query.append({u"include_cancelled"_s, u"1"_s});
     query.append({u"group_sales"_s, u"1"_s});
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<SupplierHistory> result = co_await api_.call(call, &SupplierHistory::fromJson);
+    ApiResult<SupplierHistory> result = co_await api_.callOffThread(call, &SupplierHistory::fromJson);
     co_return result;
 }
 
@@ -390,7 +391,7 @@ QCoro::Task<ApiResult<QList<UserOrder>>> SuppliersRepository::outgoingOrders(qin
             orders.push_back(UserOrder::fromJson(*o));
         return orders;
     };
-    ApiResult<QList<UserOrder>> result = co_await api_.call(call, parse);
+    ApiResult<QList<UserOrder>> result = co_await api_.callOffThread(call, parse);
     co_return result;
 }
 
@@ -424,7 +425,7 @@ QCoro::Task<ApiResult<Paged<SupplierReport>>> SuppliersRepository::reports(qint6
     const QString path = u"api/mobile/suppliers/"_s + QString::number(supplierId) + u"/reports"_s;
     const Query query{{u"page"_s, QString::number(page)}};
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<Paged<SupplierReport>> result = co_await api_.call(call, &SupplierReport::pagedFromJson);
+    ApiResult<Paged<SupplierReport>> result = co_await api_.callOffThread(call, &SupplierReport::pagedFromJson);
     co_return result;
 }
 

@@ -1,5 +1,6 @@
 #include "features/suppliers/presentation/suppliers_page.h"
 
+#include "core/desktop/freed_memory.h"
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -222,6 +223,8 @@ SuppliersPage::SuppliersPage(ProviderContainer& container, QWidget* title, QWidg
 SuppliersPage::~SuppliersPage() {
     // A search typed just before leaving is dropped.
     debounce_.dispose();
+    // Its list may have held many thousand suppliers.
+    freedmemory::releaseSoon();
 }
 
 void SuppliersPage::retranslate() {

@@ -139,6 +139,28 @@ private slots:
         QCOMPARE(rig.container().read(suppliersQueryProvider).search, QString());
     }
 
+    // An answer far longer than a page asked for is shown whole, and goes with the page: its
+    // model and the loaded list are gone once the page closed.
+    void aLongAnswerGoesWithThePage() {
+        constexpr int rows = 20'000;
+        PageRig rig;
+        Json data = Json::array();
+        for (Json& row : supplierspagetest::manySuppliers(rows)) data.push_back(std::move(row));
+        rig.service.reply(
+            "GET", supplierspagetest::listRoute,
+            supplierstest::Reply::json(
+                200, Json{{"data", std::move(data)},
+                          {"meta", {{"current_page", 1}, {"last_page", 1}, {"per_page", 15}, {"total", rows}}}}));
+        SuppliersPage* page = rig.showPage();
+        QCOMPARE(page->model()->rowCount(), rows);
+        QVERIFY(rig.container().exists(suppliersListProvider));
+        const QPointer<QObject> model = page->model();
+        delete page;
+        rig.settle();
+        QVERIFY(model.isNull());
+        QVERIFY(!rig.container().exists(suppliersListProvider));
+    }
+
     // Another shop starts the query over and empties the field, unless the user is still typing.
     void aShopChangeClearsTheSearch() {
         PageRig rig(supplierspagetest::manySuppliers(3));

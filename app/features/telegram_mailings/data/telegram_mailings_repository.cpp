@@ -64,7 +64,7 @@ QCoro::Task<ApiResult<MailingPage<TelegramMailing>>> TelegramMailingsRepository:
     const QString path = tgShopPath(shopId, u"/telegram-mailings"_s);
     const Query query{{u"page"_s, QString::number(page)}, {u"per_page"_s, QString::number(telegramMailingsPerPage)}};
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<MailingPage<TelegramMailing>> result = co_await api_.call(call, &tgMailingsPage);
+    ApiResult<MailingPage<TelegramMailing>> result = co_await api_.callOffThread(call, &tgMailingsPage);
     co_return result;
 }
 
@@ -92,7 +92,7 @@ QCoro::Task<ApiResult<Unit>> TelegramMailingsRepository::cancelMailing(qint64 ma
 QCoro::Task<ApiResult<QList<TelegramTemplateModel>>> TelegramMailingsRepository::listTemplates(qint64 shopId) {
     const QString path = tgShopPath(shopId, u"/telegram-templates"_s);
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<TelegramTemplateModel>> result = co_await api_.call(call, &tgTemplates);
+    ApiResult<QList<TelegramTemplateModel>> result = co_await api_.callOffThread(call, &tgTemplates);
     co_return result;
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<ApiResult<QList<EligibleClient>>> TelegramMailingsRepository::listEl
     Query query;
     if (const QString trimmed = search.trimmed(); !trimmed.isEmpty()) query.append({u"search"_s, trimmed});
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<QList<EligibleClient>> result = co_await api_.call(call, &tgClients);
+    ApiResult<QList<EligibleClient>> result = co_await api_.callOffThread(call, &tgClients);
     co_return result;
 }
 

@@ -50,7 +50,7 @@ QCoro::Task<ApiResult<MailingPage<VoiceCall>>> VoiceMailingsRepository::getHisto
     const QString path = voiceBase(shopId, u"/");
     const Query query = mailingPageQuery(page, voiceMailingsPerPage, std::move(status));
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<MailingPage<VoiceCall>> result = co_await api_.call(call, &voiceCallsPage);
+    ApiResult<MailingPage<VoiceCall>> result = co_await api_.callOffThread(call, &voiceCallsPage);
     co_return result;
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<ApiResult<MailingPage<VoiceMailing>>> VoiceMailingsRepository::getMa
     const QString path = voiceBase(shopId, u"/actions");
     const Query query = mailingPageQuery(page, voiceMailingsPerPage);
     auto call = [path, query](RequestClient& c) { return c.get(path, query); };
-    ApiResult<MailingPage<VoiceMailing>> result = co_await api_.call(call, &voiceMailingsPage);
+    ApiResult<MailingPage<VoiceMailing>> result = co_await api_.callOffThread(call, &voiceMailingsPage);
     co_return result;
 }
 
@@ -93,7 +93,7 @@ QCoro::Task<ApiResult<Unit>> VoiceMailingsRepository::cancelCall(qint64 callId, 
 QCoro::Task<ApiResult<QList<VoiceTemplate>>> VoiceMailingsRepository::getTemplates(qint64 shopId) {
     const QString path = voiceBase(shopId, u"/templates");
     auto call = [path](RequestClient& c) { return c.get(path); };
-    ApiResult<QList<VoiceTemplate>> result = co_await api_.call(call, &voiceTemplatesFromJson);
+    ApiResult<QList<VoiceTemplate>> result = co_await api_.callOffThread(call, &voiceTemplatesFromJson);
     co_return result;
 }
 
