@@ -104,13 +104,19 @@ QString ApiClient::errorMessage(const Json& body) {
     return ApiFailure::genericMessage();
 }
 
-ApiFailure ApiClient::failureOf(const HttpResponse& r) {
+bool ApiClient::wroteWithoutAnswer(const HttpResponse& r) {
     // Only a write can have been recorded; a cancel was the user's own.
-    const bool uncertain = r.requestSent && r.method != "GET" && r.method != "HEAD";
+    return r.requestSent && r.method != "GET" && r.method != "HEAD";
+}
+
+ApiFailure ApiClient::failureOf(const HttpResponse& r) {
+    const bool uncertain = wroteWithoutAnswer(r);
     const auto lost = [uncertain](ApiFailure f) {
         f.uncertain = uncertain;
         return f;
     };
+    // A success the transport could not finish reading (the body broke off) is no answer.
+    if (r.status && *r.status >= 200 && *r.status <= 299) return lost(ApiFailure::unknownFailure());
     switch (r.error) {
     case RequestErrorKind::connectionTimeout:
     case RequestErrorKind::sendTimeout:
@@ -169,8 +175,15 @@ QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client) {
     else if (!answer.response.isSuccess())
         answer.failure = requestFailure(answer.response);
     else if (!answer.response.decodeError.isEmpty())
-        answer.failure = parseFailure(answer.response.decodeError.toUtf8().constData());
+        answer.failure =
+            unreadableAnswer(answer.response, parseFailure(answer.response.decodeError.toUtf8().constData()));
     co_return answer;
+}
+
+ApiFailure unreadableAnswer(const HttpResponse& response, ApiFailure failure) {
+    // A write's success that cannot be read says nothing of what was recorded: as a lost answer.
+    failure.uncertain = ApiClient::wroteWithoutAnswer(response);
+    return failure;
 }
 
 }  // namespace apidetail

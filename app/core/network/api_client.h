@@ -44,6 +44,9 @@ QString logExcerpt(const QString& text);
 ApiFailure requestFailure(const HttpResponse& response);
 // Writes "Parse error: ..." and gives the unknown failure with the error as raw value.
 ApiFailure parseFailure(const char* what);
+// The failure of a successful answer whose body could not be read (it did not decode, or the
+// parse step refused it): uncertain when the request was a write.
+ApiFailure unreadableAnswer(const HttpResponse& response, ApiFailure failure);
 
 // What call() does before its parse step, the same for every result type: runs the request step
 // and gives the successful answer, or the failure the caller sees (a request step that throws, a
@@ -97,6 +100,8 @@ public:
     static QString errorMessage(const Json& body);
     // A failed exchange as the failure a page shows.
     static ApiFailure failureOf(const HttpResponse& response);
+    // A write that went out: without an answer that can be read, it may still have been recorded.
+    static bool wroteWithoutAnswer(const HttpResponse& response);
 
 private:
     RequestClient client_;
@@ -108,5 +113,7 @@ auto ApiClient::call(Request request, Parse parse) -> QCoro::Task<ApiResult<type
     QCoro::Task<apidetail::Answer> pending = apidetail::exchange(std::move(request), &client_);
     apidetail::Answer answer = co_await std::move(pending);
     if (answer.failure) co_return std::move(*answer.failure);
-    co_return apidetail::parseAnswer<T>(parse, answer.response);
+    ApiResult<T> parsed = apidetail::parseAnswer<T>(parse, answer.response);
+    if (parsed.isFailure()) co_return apidetail::unreadableAnswer(answer.response, parsed.failure());
+    co_return parsed;
 }
