@@ -105,8 +105,9 @@ QString ApiClient::errorMessage(const Json& body) {
 }
 
 bool ApiClient::wroteWithoutAnswer(const HttpResponse& r) {
-    // Only a write can have been recorded; a cancel was the user's own.
-    return r.requestSent && r.method != "GET" && r.method != "HEAD";
+    // Only a write can have been recorded; a cancel was the user's own. An answer's status
+    // shows it went out, also where Qt never said so (a write without a body).
+    return (r.requestSent || r.status) && r.method != "GET" && r.method != "HEAD";
 }
 
 ApiFailure ApiClient::failureOf(const HttpResponse& r) {
