@@ -8,11 +8,18 @@
 #include <QtHttpServer/QHttpServerResponder>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
 
 #include "shared/models/json_io.h"
 
 #include <map>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -156,14 +163,28 @@ bool matches(const QStringList& pattern, const QStringList& path, QHash<QString,
     return true;
 }
 
-void writeReply(QTcpSocket* socket, const Reply& r) {
+// length: what the head announces, the body's own size unless given.
+void writeReply(QTcpSocket* socket, const Reply& r, qsizetype length = -1) {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
     if (!r.contentType.isEmpty()) out += "Content-Type: " + r.contentType + "\r\n";
     for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n";
+    out += "Content-Length: " + QByteArray::number(length < 0 ? r.body.size() : length) + "\r\n\r\n";
     out += r.body;
     socket->write(out);
+}
+
+// Sends what was written, then breaks the connection off with a reset rather than a goodbye.
+void resetConnection(QTcpSocket* socket) {
+    socket->flush();
+    const linger hard{1, 0};
+#ifdef Q_OS_WIN
+    ::setsockopt(SOCKET(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard),
+                 sizeof hard);
+#else
+    ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+#endif
+    socket->abort();
 }
 }  // namespace
 
@@ -198,6 +219,7 @@ struct FakeServer::Impl {
         QStringList segments;
         int left = 0;
         qint64 holdMs = 0;  // 0: cut off
+        std::optional<Half> half;
     };
     QList<Loss> losses;
 
@@ -262,6 +284,20 @@ bool FakeServer::listen(const QHostAddress& host, quint16 port) {
         }
 
         if (const Impl::Loss* loss = route ? d->takeLoss(r) : nullptr) {
+            if (loss->half) {
+                Reply half = answer;
+                half.body.truncate(answer.body.size() / 2);
+                const bool reset = *loss->half == Half::thenReset;
+                QMetaObject::invokeMethod(
+                    socket,
+                    [socket, half, full = answer.body.size(), reset] {
+                        if (!socket) return;
+                        writeReply(socket, half, reset ? full : half.body.size());
+                        if (reset) resetConnection(socket);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
             if (loss->holdMs > 0)
                 answer.delayMs = std::max(answer.delayMs, loss->holdMs);
             else
@@ -371,6 +407,10 @@ void FakeServer::loseAnswers(QByteArray method, const QString& pattern, int coun
 
 void FakeServer::holdAnswers(QByteArray method, const QString& pattern, qint64 delayMs, int count) {
     d->losses.append({std::move(method), segmentsOf(pattern), count, std::max<qint64>(1, delayMs)});
+}
+
+void FakeServer::halveAnswers(QByteArray method, const QString& pattern, Half how, int count) {
+    d->losses.append({std::move(method), segmentsOf(pattern), count, 0, how});
 }
 
 QList<Request> FakeServer::requests() const { return d->log; }

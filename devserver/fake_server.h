@@ -89,6 +89,11 @@ public:
     // The same, but the answer is held back for delayMs on the server's clock (past the client's
     // time-out): what was asked is done and the client hears nothing in time.
     void holdAnswers(QByteArray method, const QString& pattern, qint64 delayMs, int count = 1);
+    // The same, but the client gets half of the answer worked out: its head and the first half
+    // of its body, then a reset (as a proxy that breaks off mid-answer); or, asWhole, a complete
+    // answer whose body is that first half (as one that cut the body and its length alike).
+    enum class Half { thenReset, asWhole };
+    void halveAnswers(QByteArray method, const QString& pattern, Half how, int count = 1);
     void removeRoute(QByteArrayView method, const QString& pattern);
     void clearRoutes();
 

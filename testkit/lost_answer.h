@@ -13,6 +13,8 @@ enum LostAnswerFault {
     noAnswerInTime = 1,  // nothing recorded, no answer before the time-out
     resetBeforeRecord = 2,
     heldAfterRecord = 3,  // recorded, and no answer before the time-out
+    halfThenReset = 4,    // recorded, the head and half the body arrive, then a reset
+    halfAsWhole = 5,      // recorded, and what arrives is a whole answer of half the body
 };
 
 // The columns "fault" (a LostAnswerFault), "checkFails" (the check's read fails too) and
@@ -27,6 +29,8 @@ inline void addLostAnswerRows() {
     QTest::newRow("no answer in time, recorded: found") << int(heldAfterRecord) << false << int(WriteState::found);
     QTest::newRow("reset before the record: not made") << int(resetBeforeRecord) << false << int(WriteState::notMade);
     QTest::newRow("cut, and the check fails: unsettled") << int(cutAfterRecord) << true << int(WriteState::unsettled);
+    QTest::newRow("half an answer, then a reset: found") << int(halfThenReset) << false << int(WriteState::found);
+    QTest::newRow("half an answer as a whole: found") << int(halfAsWhole) << false << int(WriteState::found);
 }
 
 // The next request of method to route meets the fault (its answers come far past the time-out).
@@ -37,6 +41,8 @@ inline void plantLostAnswer(FakeService& service, QByteArray method, const QStri
     case noAnswerInTime: service.reply(method, route, Reply::empty(200).after(late)); break;
     case resetBeforeRecord: service.reply(method, route, Reply::disconnect()); break;
     case heldAfterRecord: service.holdAnswers(method, route, late); break;
+    case halfThenReset: service.halveAnswers(method, route, FakeService::Half::thenReset); break;
+    case halfAsWhole: service.halveAnswers(method, route, FakeService::Half::asWhole); break;
     }
 }
 

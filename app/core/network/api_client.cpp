@@ -110,13 +110,20 @@ QString ApiClient::errorMessage(const Json& body) {
     return ApiFailure::genericMessage();
 }
 
+bool ApiClient::wroteWithoutAnswer(const HttpResponse& r) {
+    // Only a write can have been recorded; a cancel was the user's own. An answer's status
+    // shows it went out, also where Qt never said so (a write without a body).
+    return (r.requestSent || r.status) && r.method != "GET" && r.method != "HEAD";
+}
+
 ApiFailure ApiClient::failureOf(const HttpResponse& r) {
-    // Only a write can have been recorded; a cancel was the user's own.
-    const bool uncertain = r.requestSent && r.method != "GET" && r.method != "HEAD";
+    const bool uncertain = wroteWithoutAnswer(r);
     const auto lost = [uncertain](ApiFailure f) {
         f.uncertain = uncertain;
         return f;
     };
+    // A success the transport could not finish reading (the body broke off) is no answer.
+    if (r.status && *r.status >= 200 && *r.status <= 299) return lost(ApiFailure::unknownFailure());
     switch (r.error) {
     case RequestErrorKind::connectionTimeout:
     case RequestErrorKind::sendTimeout:
@@ -177,7 +184,8 @@ QCoro::Task<Answer> exchange(RequestStep request, RequestClient* client, bool un
     else if (!answer.response.isSuccess())
         answer.failure = requestFailure(answer.response);
     else if (!answer.response.decodeError.isEmpty())
-        answer.failure = parseFailure(answer.response.decodeError.toUtf8().constData());
+        answer.failure =
+            unreadableAnswer(answer.response, parseFailure(answer.response.decodeError.toUtf8().constData()));
     co_return answer;
 }
 
@@ -209,6 +217,12 @@ void decodeLeftText(HttpResponse& response) {
         response.body = std::make_shared<const Json>(nullptr);
         response.jsonText = false;
     }
+}
+
+ApiFailure unreadableAnswer(const HttpResponse& response, ApiFailure failure) {
+    // A write's success that cannot be read says nothing of what was recorded: as a lost answer.
+    failure.uncertain = ApiClient::wroteWithoutAnswer(response);
+    return failure;
 }
 
 }  // namespace apidetail

@@ -46,6 +46,9 @@ QString logExcerpt(const QString& text);
 ApiFailure requestFailure(const HttpResponse& response);
 // Writes "Parse error: ..." and gives the unknown failure with the error as raw value.
 ApiFailure parseFailure(const char* what);
+// The failure of a successful answer whose body could not be read (it did not decode, or the
+// parse step refused it): uncertain when the request was a write.
+ApiFailure unreadableAnswer(const HttpResponse& response, ApiFailure failure);
 
 // What call() does before its parse step, the same for every result type: runs the request step
 // and gives the successful answer, or the failure the caller sees (a request step that throws, a
@@ -136,6 +139,8 @@ public:
     static QString errorMessage(const Json& body);
     // A failed exchange as the failure a page shows.
     static ApiFailure failureOf(const HttpResponse& response);
+    // A write that went out: without an answer that can be read, it may still have been recorded.
+    static bool wroteWithoutAnswer(const HttpResponse& response);
 
 private:
     Clock& clock_;
@@ -148,7 +153,9 @@ auto ApiClient::call(Request request, Parse parse) -> QCoro::Task<ApiResult<type
     QCoro::Task<apidetail::Answer> pending = apidetail::exchange(std::move(request), &client_);
     apidetail::Answer answer = co_await std::move(pending);
     if (answer.failure) co_return std::move(*answer.failure);
-    co_return apidetail::parseAnswer<T>(parse, answer.response);
+    ApiResult<T> parsed = apidetail::parseAnswer<T>(parse, answer.response);
+    if (parsed.isFailure()) co_return apidetail::unreadableAnswer(answer.response, parsed.failure());
+    co_return parsed;
 }
 
 template <class Request, class Parse>
@@ -162,7 +169,11 @@ auto ApiClient::callOffThread(Request request, Parse parse)
     auto result = std::make_shared<std::optional<ApiResult<T>>>();
     auto response = std::make_shared<HttpResponse>(std::move(answer.response));
     std::function<void()> work = [result, response, parse = std::move(parse)]() mutable {
-        result->emplace(apidetail::parseAnswerOffThread<T>(parse, *response));
+        ApiResult<T> parsed = apidetail::parseAnswerOffThread<T>(parse, *response);
+        if (parsed.isFailure())
+            result->emplace(apidetail::unreadableAnswer(*response, parsed.failure()));
+        else
+            result->emplace(std::move(parsed));
         *response = HttpResponse{};
     };
     QCoro::Task<void> parsing = apidetail::onWorker(clock_, std::move(work));

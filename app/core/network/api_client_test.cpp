@@ -291,6 +291,42 @@ private slots:
         QVERIFY(r->failure().raw && r->failure().raw->is_string());
     }
 
+    // A success that cannot be read says nothing of what a write recorded: it is as uncertain
+    // as a lost answer, while a read that meets it simply failed.
+    void anUnreadableSuccessOfAWriteIsUncertain_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("fault");  // 0 half, then a reset; 1 half as a whole; 2 the parse step refuses it
+        for (const QByteArray method : {QByteArray("POST"), QByteArray("GET")}) {
+            QTest::addRow("%s: half, then a reset", method.constData()) << method << 0;
+            QTest::addRow("%s: half as a whole", method.constData()) << method << 1;
+            QTest::addRow("%s: refused by the parse step", method.constData()) << method << 2;
+        }
+    }
+    void anUnreadableSuccessOfAWriteIsUncertain() {
+        QFETCH(QByteArray, method);
+        QFETCH(int, fault);
+        Rig rig;
+        const QString path = u"api/mobile/debts/store/3"_s;
+        const Json recorded{{"data", {{"id", 41}, {"amount", "125000.00"}, {"description", "Un va shakar"}}}};
+        rig.service.reply(method, path, Reply::json(200, recorded));
+        if (fault < 2)
+            rig.service.halveAnswers(
+                method, path,
+                fault == 0 ? devserver::FakeServer::Half::thenReset : devserver::FakeServer::Half::asWhole);
+        const std::function<qint64(const Json&)> parse = [fault](const Json& b) {
+            return b.at("data").at(fault == 2 ? "debt_id" : "id").get<qint64>();
+        };
+        RequestStep request = [method, path](RequestClient& c) {
+            return method == "GET" ? c.get(path, {}, RequestOptions{.retry = false}) : c.post(path, Json::object());
+        };
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^(Parse|API) error: "_s));
+        QCoro::Task<ApiResult<qint64>> task = rig.api.call(request, parse);
+        const std::optional<ApiResult<qint64>> r = rig.run(std::move(task));
+        QVERIFY(r && r->isFailure());
+        QCOMPARE(rig.service.count(method, path), 1);
+        QCOMPARE(r->failure().uncertain, method == "POST");
+    }
+
     // The receive time-out runs on the clock: 60 s without a byte of the answer.
     void receiveTimeout_data() {
         QTest::addColumn<QByteArray>("method");

@@ -153,6 +153,18 @@ private slots:
         QCOMPARE(printer.resets.load(), 1);
     }
 
+    // A printer that takes the connection but never the bytes printed nothing, though the
+    // stream left the program: the receipt says why, never that it was printed.
+    void aPrinterThatNeverReadsPrintedNothing() {
+        ServiceRig r;
+        printertest::BadPrinter printer(printertest::BadPrinter::acceptsNeverReads);
+        QVERIFY(printer.port() != 0);
+        // A picture receipt: far more than the printer's buffers hold, far less than ours.
+        r.store(r.network(printer.port()).copyWith({.rasterReceipt = true}));
+        QVERIFY(!r.rig.run(printReceipt(r.container(), r.host.page, serviceSampleReceipt())).value());
+        QCOMPARE(overlaytest::toastTexts(*r.host.host), QStringList{printerErrorText(u"write_failed")});
+    }
+
     // A long raster receipt takes about a second to draw: never on the UI thread.
     void rastersAreDrawnOffTheUiThread() {
         ServiceRig r;

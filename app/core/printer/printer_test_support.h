@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace printertest {
 
@@ -47,15 +48,16 @@ private:
 
 // A printer that takes bytes badly, served by the kernel and a thread of its own, so that no
 // event loop of the test helps it along. neverReads: connections wait in the listen queue and
-// are never read, on a receive buffer of about a kilobyte. resetsAfter64: takes 64 bytes of each
-// connection, then resets it. neverAccepts: a listen queue of one, filled by a connection of its
-// own, so the kernel drops every later handshake and a connect neither succeeds nor fails.
+// are never read, on a receive buffer of about a kilobyte. acceptsNeverReads: the same, but each
+// connection is accepted and held open. resetsAfter64: takes 64 bytes of each connection, then
+// resets it. neverAccepts: a listen queue of one, filled by a connection of its own, so the
+// kernel drops every later handshake and a connect neither succeeds nor fails.
 class BadPrinter {
 public:
-    enum Mode { neverReads, resetsAfter64, neverAccepts };
+    enum Mode { neverReads, resetsAfter64, neverAccepts, acceptsNeverReads };
     explicit BadPrinter(Mode mode) : mode_(mode) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (mode == neverReads) {
+        if (mode == neverReads || mode == acceptsNeverReads) {
             const int smallest = 1;
             ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
         }
@@ -76,11 +78,13 @@ public:
         }
         port_ = ntohs(address.sin_port);
         if (mode == resetsAfter64) serving_ = std::thread([this] { serve(); });
+        if (mode == acceptsNeverReads) serving_ = std::thread([this] { hold(); });
     }
     ~BadPrinter() {
         stop_ = true;
         if (serving_.joinable()) serving_.join();
         if (filler_ >= 0) ::close(filler_);
+        for (const int held : held_connections_) ::close(held);
         ::close(fd_);
     }
     BadPrinter(const BadPrinter&) = delete;
@@ -93,6 +97,13 @@ private:
     bool readable(int fd) const {
         pollfd ready{fd, POLLIN, 0};
         return ::poll(&ready, 1, 20) > 0;
+    }
+    void hold() {
+        while (!stop_) {
+            if (!readable(fd_)) continue;
+            const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) held_connections_.push_back(connection);
+        }
     }
     void serve() {
         while (!stop_) {
@@ -124,6 +135,7 @@ private:
     quint16 port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread serving_;
+    std::vector<int> held_connections_;  // the serving thread's until it is joined
 };
 
 }  // namespace printertest

@@ -100,6 +100,10 @@ std::optional<Json> ReturnsService::loadPending() {
 }
 
 QCoro::Task<ReturnResult<Json>> ReturnsService::mutate(QString suffix, Json body, bool recover) {
+    return mutate(std::move(suffix), std::move(body), recover, Json());
+}
+
+QCoro::Task<ReturnResult<Json>> ReturnsService::mutate(QString suffix, Json body, bool recover, Json shown) {
     const std::shared_ptr<ReturnsService> self = shared_from_this();
     if (!isCurrent()) co_return ReturnError::of(ReturnRefusal::shopChanged);
     const std::optional<Json> record = store_.read();
@@ -116,11 +120,12 @@ QCoro::Task<ReturnResult<Json>> ReturnsService::mutate(QString suffix, Json body
     } else {
         request = ReturnRequest::restore(record->value("request", Json()));
         if (!request) co_return ReturnError::of(ReturnRefusal::unreadableRecord);
+        shown = record->value("shown", Json());
         const auto stored = record->find("suffix");
         if (stored != record->end() && stored->is_string()) used = QString::fromStdString(stored->get<std::string>());
     }
 
-    QCoro::Task<void> saving = store_.save(used, *request);
+    QCoro::Task<void> saving = store_.save(used, *request, std::move(shown));
     co_await std::move(saving);
     if (!isCurrent()) co_return ReturnError::of(ReturnRefusal::shopChanged);
 

@@ -88,8 +88,10 @@ public:
     std::optional<Json> loadPending();
 
     // Posts body on suffix as a new operation, or with recover resends the stored one
-    // unchanged (its own suffix, key and body; the arguments are then ignored).
+    // unchanged (its own suffix, key and body; the arguments are then ignored). shown: what the
+    // screen showed of a new operation, kept in its record.
     QCoro::Task<ReturnResult<Json>> mutate(QString suffix, Json body, bool recover = false);
+    QCoro::Task<ReturnResult<Json>> mutate(QString suffix, Json body, bool recover, Json shown);
     // Refuses while a record is held or stored; else mutate.
     QCoro::Task<ReturnResult<Json>> mutateGuarded(QString suffix, Json body);
     // Settles the stored record: by the service's answer for creates, refunds, refund

@@ -82,6 +82,26 @@ QCoro::Task<ApiResult<Json>> acceptConfirmation(ProviderContainer& container, qi
     co_return co_await std::move(sending);
 }
 
+namespace {
+// Whether an accept went in: the confirmation as the service holds it now.
+QCoro::Task<ApiResult<std::optional<Json>>> findAccepted(ConfirmationRepository& repository, qint64 id, qint64 shopId) {
+    QCoro::Task<ApiResult<ConfirmationDetails>> reading = repository.details(id, shopId);
+    const ApiResult<ConfirmationDetails> read = co_await std::move(reading);
+    if (read.isFailure()) co_return read.failure();
+    const std::optional<TransactionConfirmation>& now = read.data().transactionConfirmation;
+    const bool accepted = now && (now->status == u"accepted" || now->status == u"auto_accepted");
+    co_return accepted ? std::optional<Json>(Json::object()) : std::nullopt;
+}
+}  // namespace
+
+QCoro::Task<SettledWrite<Json>> acceptConfirmationSettled(ProviderContainer& container, qint64 id, qint64 shopId) {
+    ConfirmationRepository& repository = container.read(confirmationRepositoryProvider);
+    std::function<QCoro::Task<ApiResult<Json>>()> send = [&repository, id] { return repository.accept(id); };
+    FindWritten<Json> find = [&repository, id, shopId] { return findAccepted(repository, id, shopId); };
+    auto writing = settleWrite<Json>(std::move(send), std::move(find));
+    co_return co_await std::move(writing);
+}
+
 QCoro::Task<ApiResult<Json>> rejectConfirmation(ProviderContainer& container, qint64 id, QString reason) {
     ConfirmationRepository& repository = container.read(confirmationRepositoryProvider);
     QCoro::Task<ApiResult<Json>> sending = repository.reject(id, std::move(reason));

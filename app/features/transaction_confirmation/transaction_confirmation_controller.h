@@ -2,6 +2,7 @@
 // The state of transaction confirmations: the pending list (its first page, reloaded when the
 // shop changes), the pending count asked every 60 s while someone is signed in, the history by
 // status, the details of one, what a decision reloads and who may decide.
+#include "core/network/settled_write.h"
 #include "core/shop/ledger_reloads.h"
 #include "core/state/provider.h"
 #include "features/transaction_confirmation/data/confirmation_models.h"
@@ -52,6 +53,10 @@ bool canAcceptConfirmations(const Capabilities& capabilities);
 // invalidateAfterConfirmation while it is still shown (a batch left behind reloads nothing).
 QCoro::Task<ApiResult<Json>> acceptConfirmation(ProviderContainer& container, qint64 id);
 QCoro::Task<ApiResult<Json>> rejectConfirmation(ProviderContainer& container, qint64 id, QString reason);
+// The accept of the dialog: an answer lost on its way back is settled by reading the confirmation
+// again in shopId (accepted there: found; still undecided: not made). A second accept would only
+// be refused as already decided, but the user must not be told that nothing happened.
+QCoro::Task<SettledWrite<Json>> acceptConfirmationSettled(ProviderContainer& container, qint64 id, qint64 shopId);
 
 // Accepts each id in turn, one request at a time, never stopping at a failure.
 struct AcceptAllOutcome {

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -217,8 +218,12 @@ QCoro::Task<PrintOutcome> NetworkPrinterTransport::send(QByteArray bytes) {
         if (const std::optional<std::intptr_t> own = winprint::takeOverTcpSocket(raw->socketDescriptor())) {
             // Qt lets go of its handle; the connection lives on in ours, untouched by Qt's reads.
             raw->abort();
-            auto work = [socket = *own, drainMs = timings.flushMs, closeMs = timings.closeMs] {
-                return std::optional<PrintOutcome>(outcomeOf(winprint::finishTcpJob(socket, drainMs, closeMs)));
+            // The limit runs on the clock, as every other wait of the job does.
+            auto limitPassed = std::make_shared<std::atomic<bool>>(false);
+            const Timer limit = clock->after(timings.flushMs, [limitPassed] { limitPassed->store(true); });
+            auto work = [socket = *own, limitPassed, drainMs = timings.flushMs, closeMs = timings.closeMs] {
+                return std::optional<PrintOutcome>(
+                    outcomeOf(winprint::finishTcpJob(socket, *limitPassed, drainMs, closeMs)));
             };
             auto thrown = std::make_shared<std::optional<QString>>();
             const std::optional<PrintOutcome> result =

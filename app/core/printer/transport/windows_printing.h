@@ -4,6 +4,7 @@
 // ports through Win32; Linux: CUPS, the tty devices and the socket's send queue. Free of Qt, so
 // that the Windows file builds with the cross compiler alone. Texts are UTF-8.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,11 +31,13 @@ std::optional<Failure> serialWrite(const std::string& portName, int baudRate, co
 // closing theirs; none where the platform cannot tell what the peer took (the caller's own
 // flush and close stand).
 std::optional<std::intptr_t> takeOverTcpSocket(std::intptr_t descriptor);
-// Waits at most drainMs until the peer acknowledged every byte, half-closes, and waits at most
-// closeMs for the peer to close too (a peer that keeps the line open after taking every byte is
-// fine). A reset, or bytes the peer has not taken at the limit, is "write_failed". Closes the
-// handle on every path.
-std::optional<Failure> finishTcpJob(std::intptr_t socket, int drainMs, int closeMs);
+// Waits until the peer acknowledged every byte, at most until limitPassed is set (the caller's
+// clock says drainMs went by) or drainMs of real time, half-closes, and waits at most closeMs for
+// the peer to close too (a peer that keeps the line open after taking every byte is fine). A
+// reset, or bytes the peer has not taken at the limit, is "write_failed". Closes the handle on
+// every path.
+std::optional<Failure> finishTcpJob(std::intptr_t socket, const std::atomic<bool>& limitPassed, int drainMs,
+                                    int closeMs);
 // Sorted by their lower-case forms; empty when the spooler answers nothing.
 std::vector<std::string> enumPrinters();
 std::optional<std::string> defaultPrinter();

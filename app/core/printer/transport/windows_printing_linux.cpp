@@ -291,7 +291,8 @@ int unsentBytes(int fd) {
 
 // Until the peer acknowledged it, a byte may sit in our own send queue for ever: a printer
 // that takes no data, or one that reset the connection, still leaves the stream "written".
-std::optional<Failure> finishTcpJob(std::intptr_t socket, int drainMs, int closeMs) {
+std::optional<Failure> finishTcpJob(std::intptr_t socket, const std::atomic<bool>& limitPassed, int drainMs,
+                                    int closeMs) {
     const int fd = int(socket);
     auto fail = [fd](std::string detail) {
         ::close(fd);
@@ -305,7 +306,7 @@ std::optional<Failure> finishTcpJob(std::intptr_t socket, int drainMs, int close
         const int unsent = unsentBytes(fd);
         if (unsent < 0) return fail("send queue unreadable: " + errnoText());
         if (unsent == 0) break;
-        if (msLeft(drainBy) == 0)
+        if (limitPassed.load() || msLeft(drainBy) == 0)
             return fail(std::to_string(unsent) + " bytes not taken by the printer after " + std::to_string(drainMs) +
                         " ms");
         // After the peer's own close its end stays readable: wait on errors alone then.

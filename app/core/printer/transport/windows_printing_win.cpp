@@ -116,7 +116,7 @@ std::optional<Failure> serialWrite(const std::string& portName, int baudRate, co
 std::optional<std::intptr_t> takeOverTcpSocket(std::intptr_t) { return std::nullopt; }
 
 // Never handed a socket, as takeOverTcpSocket gives none.
-std::optional<Failure> finishTcpJob(std::intptr_t, int, int) { return std::nullopt; }
+std::optional<Failure> finishTcpJob(std::intptr_t, const std::atomic<bool>&, int, int) { return std::nullopt; }
 
 std::vector<std::string> enumPrinters() {
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;

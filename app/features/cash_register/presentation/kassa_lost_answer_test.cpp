@@ -32,11 +32,13 @@ const QString lostEntriesRoute = u"api/mobile/shops/{shop}/expenses"_s;
 constexpr double lostAmount = 123456;
 
 enum class LostFault {
-    drop,       // booked, then the connection breaks off inside the answer
-    hang,       // no answer before the program's time-out; nothing booked
-    heldAfter,  // booked, and no answer before the program's time-out
-    notMade,    // the connection resets before the service books anything
-    unsettled,  // booked, the answer lost, and the register cannot be read either
+    drop,           // booked, then the connection breaks off inside the answer
+    hang,           // no answer before the program's time-out; nothing booked
+    heldAfter,      // booked, and no answer before the program's time-out
+    notMade,        // the connection resets before the service books anything
+    unsettled,      // booked, the answer lost, and the register cannot be read either
+    halfThenReset,  // booked, half the answer arrives, then the connection resets
+    halfAsWhole,    // booked, and the answer that arrives is half of the one sent
 };
 
 struct WhileChecking {
@@ -82,6 +84,12 @@ struct LostRig : cashregistertest::Rig {
             break;
         case LostFault::heldAfter: service.holdAnswers("POST", lostEntriesRoute, 10 * 60 * 1000); break;
         case LostFault::notMade: service.reply("POST", lostEntriesRoute, Reply::disconnect()); break;
+        case LostFault::halfThenReset:
+            service.halveAnswers("POST", lostEntriesRoute, devserver::FakeServer::Half::thenReset);
+            break;
+        case LostFault::halfAsWhole:
+            service.halveAnswers("POST", lostEntriesRoute, devserver::FakeServer::Half::asWhole);
+            break;
         case LostFault::unsettled:
             service.loseAnswers("POST", lostEntriesRoute);
             service.handle("GET", lostEntriesRoute, [](const testkit::Request&) {
@@ -129,6 +137,8 @@ private slots:
         QTest::newRow("hang") << LostFault::hang << WriteState::notMade;
         QTest::newRow("reset before the entry") << LostFault::notMade << WriteState::notMade;
         QTest::newRow("drop, the check fails too") << LostFault::unsettled << WriteState::unsettled;
+        QTest::newRow("half an answer, then a reset") << LostFault::halfThenReset << WriteState::found;
+        QTest::newRow("half an answer as a whole") << LostFault::halfAsWhole << WriteState::found;
     }
     void aLostAnswerNeverBooksTwice() {
         QFETCH(LostFault, fault);

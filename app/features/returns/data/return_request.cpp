@@ -147,9 +147,14 @@ std::optional<Json> ReturnPendingStore::read() const {
 }
 
 QCoro::Task<void> ReturnPendingStore::save(QString suffix, ReturnRequest request) {
+    return save(std::move(suffix), std::move(request), Json());
+}
+
+QCoro::Task<void> ReturnPendingStore::save(QString suffix, ReturnRequest request, Json shown) {
     Json record = Json::object();
     record["suffix"] = suffix.toStdString();
     record["request"] = request.serialize();
+    if (!shown.is_null()) record["shown"] = std::move(shown);
     QCoro::Task<bool> writing = storage_.write<QString>(key_, QString::fromStdString(record.dump()));
     co_await std::move(writing);
 }

@@ -59,10 +59,13 @@ public:
     static QString storageKey(const QString& baseUrl, qint64 shopId, qint64 userId);
     const QString& key() const { return key_; }
 
-    // The stored {"suffix", "request"}; none for a missing value or one that is no JSON object.
+    // The stored {"suffix", "request", "shown"?}; none for a missing value or one that is no
+    // JSON object. "shown" is what the screen showed of the operation (its preview), so that an
+    // unresolved one can be told from another.
     std::optional<Json> read() const;
-    // Replaces the record; completes once it is written.
+    // Replaces the record; completes once it is written. A null shown is left out.
     QCoro::Task<void> save(QString suffix, ReturnRequest request);
+    QCoro::Task<void> save(QString suffix, ReturnRequest request, Json shown);
     QCoro::Task<void> clear();
 
 private:

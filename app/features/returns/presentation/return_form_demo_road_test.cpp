@@ -9,11 +9,14 @@
 #include "features/returns/presentation/return_form_widgets.h"
 #include "features/returns/presentation/return_summary.h"
 #include "features/returns/presentation/return_widgets.h"
+#include "features/returns/presentation/returns_page.h"
+#include "features/returns/returns_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/text_field.h"
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
@@ -58,6 +61,41 @@ private slots:
         QVERIFY2(!page->errorBox(), qPrintable(page->errorBox() ? page->errorBox()->message() : QString()));
         demoRoadConfirm(rig);
         QCOMPARE(rig.nav.calls.back().extra, QVariant(true));
+    }
+
+    // A confirm whose answer is lost: the form says only that the result is unconfirmed, and
+    // the returns page that settles it names the return it waits for.
+    void aReturnWhoseAnswerIsLostIsNamedWhereItWaits() {
+        Rig rig(std::nullopt, true);
+        ReturnFormPage* page = rig.open(u"customer_return"_s);
+        rig.finish();
+        const int row = demoRoadRow(page, false);
+        QVERIFY(row >= 0);
+        page->state()->choose(row);
+        rig.settle();
+        page->lineCards().at(0)->quantityField()->edit()->setFocus();
+        rig.type(u"1"_s);
+        rig.key(Qt::Key_Return);
+        rig.finish();
+        QVERIFY(page->state()->preview());
+        const Json shown = *page->state()->preview();
+        const Json& party = returnField(returnField(shown, "counterparty"), "name");
+        QVERIFY(party.is_string() && !party.get<std::string>().empty());
+
+        rig.service.loseAnswers("POST", returnsRoute(u""));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
+        demoRoadConfirm(rig);
+        QVERIFY(page->state()->locked());
+        QVERIFY(page->uncertainLabel()->isVisible());
+        QVERIFY(!page->errorBox() || !page->errorBox()->isVisible());
+
+        ReturnsPage returns(rig.container(), ReturnsPageArgs{}, rig.window.get());
+        returns.show();
+        rig.finish();
+        QVERIFY(returns.pendingCard()->isVisible());
+        QCOMPARE(returns.pendingWhat()->text(),
+                 RS::kindLabel(u"customer_return") + u": "_s + QString::fromStdString(party.get<std::string>()));
+        QVERIFY(returns.pendingSummary()->isVisible());
     }
 
     void aSaleToTheOtherShopBecomesARequest() {

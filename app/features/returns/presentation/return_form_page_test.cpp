@@ -32,7 +32,6 @@ using returnformtest::returnsRoute;
 using returnformtest::Rig;
 using testkit::Reply;
 
-
 namespace {
 const QString formInvalid = u"Musbat miqdor kiriting (6 tagacha kasr xona)"_s;
 const QString formRequired = u"Sababni kiriting"_s;
@@ -252,10 +251,12 @@ private slots:
         const QString general = u"Amal bajarilmadi. Ulanishni va ruxsatlarni tekshirib, qayta urining."_s;
         QTest::newRow("422") << Reply::json(422, Json{{"message", "Hujjat yopilgan"}}) << false << u"Hujjat yopilgan"_s;
         QTest::newRow("409") << Reply::json(409, Json::object()) << false << general;
-        QTest::newRow("408") << Reply::json(408, Json::object()) << true << general;
-        QTest::newRow("429") << Reply::json(429, Json::object()) << true << general;
-        QTest::newRow("500") << Reply::json(500, Json::object()) << true << general;
-        QTest::newRow("time-out") << Reply::json(200, Json{{"data", {{"id", 1}}}}).after(600'000) << true << general;
+        // Unconfirmed: the unconfirmed text is the one message, no failure beside it.
+        QTest::newRow("408") << Reply::json(408, Json::object()) << true << QString();
+        QTest::newRow("429") << Reply::json(429, Json::object()) << true << QString();
+        QTest::newRow("500") << Reply::json(500, Json::object()) << true << QString();
+        QTest::newRow("time-out") << Reply::json(200, Json{{"data", {{"id", 1}}}}).after(600'000) << true << QString();
+        QTest::newRow("unreadable answer") << Reply::text(200, "{\"data\":", "application/json") << true << QString();
     }
     void whatTheWriteMetDecidesTheLock() {
         QFETCH(Reply, reply);
@@ -269,14 +270,17 @@ private slots:
         ReturnFormPage* page = rig.page;
         QVERIFY(formShown(page->summary()));
         page->confirmButton()->setFocus();
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^API error: "_s));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^(API|Parse) error: "_s));
         rig.key(Qt::Key_Return);
         QVERIFY(page->state()->busy());
         QVERIFY(!page->confirmButton()->isEnabled());
         rig.finish();
         QCOMPARE(rig.posts(returnsRoute(u"")), 1);
         QCOMPARE(formDump(rig.sent(returnsRoute(u""))), formDump(*page->state()->request()));
-        QCOMPARE(page->errorBox()->message(), shown);
+        if (shown.isEmpty())
+            QVERIFY(!page->errorBox() || !formShown(page->errorBox()));
+        else
+            QCOMPARE(page->errorBox()->message(), shown);
         QCOMPARE(page->state()->locked(), locked);
         QCOMPARE(formShown(page->confirmButton()), !locked);
         QCOMPARE(formShown(page->editButton()), !locked);

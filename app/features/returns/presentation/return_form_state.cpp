@@ -291,12 +291,12 @@ void ReturnFormState::submit() {
     QString suffix = linked ? u"/linked"_s : QString();
     Json body = linked ? returnFormLinkedBody(invoiceId_.value_or(0), *d_->request) : *d_->request;
     setBusy(true);
-    spawn(runSubmit(QPointer<ReturnFormState>(this), service_, std::move(suffix), std::move(body)), this);
+    spawn(runSubmit(QPointer<ReturnFormState>(this), service_, std::move(suffix), std::move(body), *d_->preview), this);
 }
 
 QCoro::Task<void> ReturnFormState::runSubmit(QPointer<ReturnFormState> self, std::shared_ptr<ReturnsService> service,
-                                             QString suffix, Json body) {
-    auto sending = service->mutate(std::move(suffix), std::move(body));
+                                             QString suffix, Json body, Json shown) {
+    auto sending = service->mutate(std::move(suffix), std::move(body), false, std::move(shown));
     ReturnResult<Json> result = co_await std::move(sending);
     if (!self) co_return;
     if (result.isSuccess()) {
@@ -305,7 +305,9 @@ QCoro::Task<void> ReturnFormState::runSubmit(QPointer<ReturnFormState> self, std
         emit self->posted();
         co_return;
     }
-    self->error_ = returnErrorText(result.error());
+    // An unconfirmed write is told by the unconfirmed text alone: a failure beside it would say
+    // the opposite.
+    if (!result.error().unconfirmed()) self->error_ = returnErrorText(result.error());
     if (returnFormDefinitelyRefused(result.error())) self->locked_ = false;
     self->setBusy(false);
 }

@@ -128,7 +128,7 @@ private:
     static QCoro::Task<void> runPreview(QPointer<ReturnFormState> self, std::shared_ptr<ReturnsService> service,
                                         QString suffix, Json body);
     static QCoro::Task<void> runSubmit(QPointer<ReturnFormState> self, std::shared_ptr<ReturnsService> service,
-                                       QString suffix, Json body);
+                                       QString suffix, Json body, Json shown);
     ReturnFormFieldErrors validate() const;
     void setBusy(bool busy);
 

@@ -4,6 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/returns/data/returns_wire.h"
+#include "features/returns/presentation/return_summary.h"
 #include "features/returns/presentation/return_widgets.h"
 #include "features/returns/presentation/returns_page_history_delegate.h"
 #include "features/returns/presentation/returns_page_linked_delegate.h"
@@ -318,6 +319,11 @@ ReturnsPage::ReturnsPage(ProviderContainer& container, ReturnsPageArgs args, QWi
     pendingCard_->setObjectName(u"returnsPendingCard"_s);
     pendingText_ = wrappedTextLabel(u"body"_s, pendingCard_);
     pendingCard_->body()->addWidget(pendingText_);
+    pendingWhat_ = wrappedTextLabel(u"cardTitle"_s, pendingCard_);
+    pendingWhat_->setObjectName(u"returnsPendingWhat"_s);
+    pendingCard_->body()->addWidget(pendingWhat_);
+    pendingSummary_ = new ReturnSummary(Json::object(), true, pendingCard_);
+    pendingCard_->body()->addWidget(pendingSummary_);
     pendingFailure_ = wrappedTextLabel(u"error"_s, pendingCard_);
     pendingFailure_->setObjectName(u"returnsPendingFailure"_s);
     pendingCard_->body()->addWidget(pendingFailure_);
@@ -559,6 +565,25 @@ bool ReturnsPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// What the record kept of the screen that sent it: without it (an older record) only the
+// unconfirmed text.
+void ReturnsPage::renderPendingOperation() {
+    const std::optional<Json> record = service_ ? service_->pending() : std::nullopt;
+    const Json shown = record ? record->value("shown", Json()) : Json();
+    const bool known = shown.is_object();
+    pendingWhat_->setVisible(known);
+    pendingSummary_->setVisible(known);
+    if (!known) return;
+    const QString text = QString::fromStdString(shown.dump());
+    if (text == pendingShown_) return;
+    pendingShown_ = text;
+    QString what = RS::kindLabel(returnText(returnField(shown, "kind")));
+    const Json& name = returnField(returnField(shown, "counterparty"), "name");
+    if (name.is_string() && !returnText(name).trimmed().isEmpty()) what += u": "_s + returnText(name).trimmed();
+    pendingWhat_->setText(what);
+    pendingSummary_->setReturn(shown, true);
+}
+
 void ReturnsPage::render() {
     const bool busy = isBusy();
     const bool filtered = args_.writeOff || args_.productId;
@@ -607,6 +632,7 @@ void ReturnsPage::render() {
     cardRow_->setVisible(!pending);
     static_cast<ReturnsPageCardRow*>(cardRow_)->relayout();
     pendingCard_->setVisible(pending);
+    renderPendingOperation();
     check_->setEnabled(!busy);
     std::optional<QString> failure = checkFailure_;
     if (!failure && pending && service_->pendingUnreadable())

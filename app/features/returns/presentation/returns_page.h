@@ -24,6 +24,7 @@ class PageTabBar;
 class ProgressLine;
 class ProviderContainer;
 class QLabel;
+class ReturnSummary;
 class QListView;
 class QStackedWidget;
 class QToolButton;
@@ -89,6 +90,9 @@ public:
     // The card that starts this kind.
     CardFrame* kindCard(const QString& kind) const;
     CardFrame* pendingCard() const { return pendingCard_; }
+    // Which operation waits: its kind and counterparty, and what it moves.
+    QLabel* pendingWhat() const { return pendingWhat_; }
+    ReturnSummary* pendingSummary() const { return pendingSummary_; }
     AppButton* checkButton() const { return check_; }
     QLabel* pendingFailure() const { return pendingFailure_; }
     AppButton* forgetButton() const { return forget_; }
@@ -122,6 +126,7 @@ private:
     void rebuildTabs(bool linked);
     void retranslate();
     void render();
+    void renderPendingOperation();
 
     ProviderContainer& container_;
     ReturnsPageArgs args_;
@@ -163,6 +168,9 @@ private:
     QList<QLabel*> kindDescriptions_;
     CardFrame* pendingCard_ = nullptr;
     QLabel* pendingText_ = nullptr;
+    QLabel* pendingWhat_ = nullptr;
+    ReturnSummary* pendingSummary_ = nullptr;
+    QString pendingShown_;  // the record's "shown" as last laid out
     AppButton* check_ = nullptr;
     QLabel* pendingFailure_ = nullptr;
     AppButton* forget_ = nullptr;

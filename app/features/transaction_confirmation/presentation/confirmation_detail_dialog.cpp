@@ -310,9 +310,30 @@ QCoro::Task<void> ConfirmationDetailDialog::runAccept() {
     if (!self || !yes || !self->isOpen() || self->isBusy()) co_return;
     self->accepting_ = true;
     self->renderButtons();
-    const ApiResult<Json> answer = co_await acceptConfirmation(self->container_, c.id.value_or(0));
+    const qint64 id = c.id.value_or(0);
+    const qint64 shopId = self->detailsShopId_;
+    auto accepting = acceptConfirmationSettled(self->container_, id, shopId);
+    const SettledWrite<Json> settled = co_await std::move(accepting);
     // Closed meanwhile (a click outside): nothing changes on screen.
-    if (self && self->isOpen()) self->decided(answer, l10n::tr(u"Транзакция подтверждена", u"Tranzaksiya tasdiqlandi"));
+    if (!self || !self->isOpen()) co_return;
+    const QString done = l10n::tr(u"Транзакция подтверждена", u"Tranzaksiya tasdiqlandi");
+    if (settled.recorded()) {
+        self->decided(Json::object(), done);
+        co_return;
+    }
+    if (settled.state == WriteState::refused) {
+        self->decided(*settled.failure, done);
+        co_return;
+    }
+    // The answer was lost: said as such, never as a plain failure. Still undecided there, it may
+    // be accepted again; the details show where it stands now.
+    self->accepting_ = false;
+    self->renderButtons();
+    ApiFailure failure = *settled.failure;
+    failure.uncertain = true;
+    showError(self,
+              settled.state == WriteState::notMade ? settledWriteMessage(settled.state) : localizedMessage(failure));
+    self->container_.invalidate(confirmationDetailsProvider({.id = id, .shopId = shopId}));
 }
 
 QCoro::Task<void> ConfirmationDetailDialog::runReject() {

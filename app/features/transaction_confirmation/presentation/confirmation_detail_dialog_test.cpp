@@ -4,6 +4,7 @@
 #include "shared/widgets/spinner.h"
 
 #include "core/state/spawn.h"
+#include "devserver/demo/world.h"
 #include "features/transaction_confirmation/presentation/confirmation_item_card.h"
 #include "features/transaction_confirmation/presentation/confirmation_widgets.h"
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
@@ -12,10 +13,12 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/network_picture.h"
 #include "shared/widgets/profile_widgets.h"
+#include "testkit/lost_answer.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -66,6 +69,48 @@ struct DetailRig : confirmationtest::Rig {
     }
 
     ConfirmationDetailDialog* dialog = nullptr;
+    std::shared_ptr<std::optional<bool>> answer = std::make_shared<std::optional<bool>>();
+};
+
+// The dialog on the demo service, signed in as its owner with the owned shop selected.
+struct DemoDecisionRig : shoptest::Rig {
+    DemoDecisionRig() : shoptest::Rig(shoptest::RigOptions{.demo = true, .realtime = false, .start = false}) {
+        LedgerReloads reloads;
+        addTransactionConfirmationLedgerReloads(reloads);
+        extraOverrides = {ledgerReloadsProvider.overrideWithValue(reloads),
+                          currentCapabilitiesProvider.overrideWithValue(confirmationtest::confirmationRights(true))};
+        start();
+        signIn();
+        selectShop(devserver::demoOwnedShopId);
+    }
+    ~DemoDecisionRig() {
+        screen.window.reset();
+        QCoreApplication::processEvents();
+    }
+    void settle() {
+        testkit::waitFor([this] { return tc->clock().realWorkInFlight() <= service.pendingReplies(); });
+        tc->settle();
+    }
+    std::optional<TransactionConfirmation> firstPending() {
+        const auto page = run(container().read(confirmationRepositoryProvider).pending());
+        if (!page || page->isFailure()) return std::nullopt;
+        for (const TransactionConfirmation& c : page->data().items)
+            if (c.clientShopId == devserver::demoOwnedShopId && c.status == u"pending"_s) return c;
+        return std::nullopt;
+    }
+    std::optional<QString> statusNow(qint64 id) {
+        const auto read = run(container().read(confirmationRepositoryProvider).details(id, devserver::demoOwnedShopId));
+        if (!read || read->isFailure() || !read->data().transactionConfirmation) return std::nullopt;
+        return read->data().transactionConfirmation->status;
+    }
+    void click(QWidget* root, const QString& name) {
+        QAbstractButton* b = overlaytest::button(root, name);
+        QVERIFY2(b, qPrintable(name));
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+
+    widgettest::HostFixture screen;
     std::shared_ptr<std::optional<bool>> answer = std::make_shared<std::optional<bool>>();
 };
 
@@ -252,6 +297,73 @@ private slots:
         QCOMPARE(*rig.answer, std::optional<bool>(true));
         QCOMPARE(rig.toasts(), QStringList{u"Tranzaksiya tasdiqlandi"_s});
         QVERIFY(rig.service.count("GET", confirmationtest::countRoute) > counted);
+    }
+
+    // An accept whose answer is lost is settled by reading the confirmation back: accepted there,
+    // it is done; still waiting, it may be accepted again; unknown, it is said to be uncertain.
+    // Never "no connection" for an accept that may have gone in.
+    void aLostAcceptIsSettledByReadingItBack_data() {
+        // Without the time-outs: an accept carries no body, and Qt never reports such a request
+        // sent, so its time-out cannot tell whether it went out.
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("checkFails");
+        QTest::addColumn<int>("settled");
+        using namespace testkit;
+        QTest::newRow("cut after the record: found") << int(cutAfterRecord) << false << int(WriteState::found);
+        QTest::newRow("reset before the record: not made")
+            << int(resetBeforeRecord) << false << int(WriteState::notMade);
+        QTest::newRow("cut, and the check fails: unsettled")
+            << int(cutAfterRecord) << true << int(WriteState::unsettled);
+        QTest::newRow("half an answer, then a reset: found") << int(halfThenReset) << false << int(WriteState::found);
+        QTest::newRow("half an answer as a whole: found") << int(halfAsWhole) << false << int(WriteState::found);
+    }
+    void aLostAcceptIsSettledByReadingItBack() {
+        QFETCH(int, fault);
+        QFETCH(bool, checkFails);
+        QFETCH(int, settled);
+        DemoDecisionRig rig;
+        l10n::setLanguage(u"ru");
+        const std::optional<TransactionConfirmation> waiting = rig.firstPending();
+        QVERIFY(waiting && waiting->id);
+        spawn(detailKeep(showConfirmationDetailDialog(rig.screen.window.get(), rig.container(), *waiting), rig.answer));
+        rig.settle();
+        QPointer<ConfirmationDetailDialog> dialog =
+            qobject_cast<ConfirmationDetailDialog*>(rig.screen.host->topDialog()->content());
+        QVERIFY(dialog && dialog->acceptButton()->isVisibleTo(dialog));
+
+        testkit::plantLostAnswer(rig.service, "POST", confirmationtest::acceptRoute, fault);
+        if (checkFails)
+            rig.service.reply("GET", confirmationtest::detailsRoute, Reply::json(500, Json{{"message", "Xato"}}));
+        rig.click(dialog, u"confirmationAccept"_s);
+        rig.click(rig.screen.host->topDialog()->content(), u"confirmAcceptButton"_s);
+        const auto answered = [&] { return !dialog || rig.answer->has_value() || !dialog->isBusy(); };
+        (void)rig.tc->runUntil(answered, 5 * 60 * 1000);
+        rig.settle();
+        QVERIFY(answered());
+        QCOMPARE(rig.service.count("POST", confirmationtest::acceptRoute), 1);
+
+        const QStringList toasts = overlaytest::toastTexts(*rig.screen.host);
+        ApiFailure lost = ApiFailure::networkFailure();
+        lost.uncertain = true;
+        switch (WriteState(settled)) {
+        case WriteState::found:
+            QCOMPARE(*rig.answer, std::optional<bool>(true));
+            QCOMPARE(toasts, QStringList{u"Транзакция подтверждена"_s});
+            break;
+        case WriteState::notMade:
+            QVERIFY(!rig.answer->has_value());
+            QCOMPARE(toasts, QStringList{settledWriteMessage(WriteState::notMade)});
+            QVERIFY(dialog->acceptButton()->isEnabled());
+            break;
+        case WriteState::unsettled:
+            QVERIFY(!rig.answer->has_value());
+            QCOMPARE(toasts, QStringList{localizedMessage(lost)});
+            break;
+        default: QFAIL("no such row");
+        }
+        rig.service.removeRoute("GET", confirmationtest::detailsRoute);
+        const bool accepted = WriteState(settled) != WriteState::notMade;
+        QCOMPARE(rig.statusNow(*waiting->id), std::optional<QString>(accepted ? u"accepted"_s : u"pending"_s));
     }
 
     // A refused accept keeps the dialog open for another try; declining the question sends nothing.
