@@ -1,8 +1,8 @@
 #include "features/ai_support/data/ai_support_actions.h"
 
+#include "shared/format/number_text.h"
 #include "shared/models/json_io.h"
 #include "shared/models/json_read.h"
-#include "shared/format/number_text.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -88,7 +88,9 @@ const Json& paramOf(const Json& params, const char* key) {
 
 }  // namespace
 
-std::optional<QString> AiChatAction::textParam(const char* key) const { return aiActionText(paramOf(paramsJson(), key)); }
+std::optional<QString> AiChatAction::textParam(const char* key) const {
+    return aiActionText(paramOf(paramsJson(), key));
+}
 
 std::optional<double> AiChatAction::amountParam(const char* key) const {
     return aiActionAmount(paramOf(paramsJson(), key));
@@ -101,7 +103,8 @@ std::optional<double> AiChatAction::productPrice() const {
 
 std::optional<qint64> AiChatAction::shopId() const {
     const std::optional<double> shop = amountParam("shop_id");
-    if (!shop || *shop < 1) return std::nullopt;
+    // 2^63 and above hold no id: the cast would not be defined.
+    if (!shop || *shop < 1 || *shop >= 9223372036854775808.0) return std::nullopt;
     return qint64(*shop);
 }
 

@@ -25,10 +25,12 @@ private slots:
         QTest::newRow("no direction, debt") << uR"({"type":"debt"})"_s << true << true;
         QTest::newRow("no direction, repayment") << uR"({"type":"repayment"})"_s << false << false;
         QTest::newRow("null direction, debt") << uR"({"type":"debt","direction":null})"_s << true << true;
-        QTest::newRow("to client, repayment") << uR"({"type":"repayment","direction":"supplier_to_client"})"_s << true
-                                              << false;
+        QTest::newRow("to client, repayment")
+            << uR"({"type":"repayment","direction":"supplier_to_client"})"_s << true << false;
         QTest::newRow("to client, debt") << uR"({"type":"debt","direction":"supplier_to_client"})"_s << false << true;
         QTest::newRow("no type") << uR"({})"_s << false << false;
+        QTest::newRow("unknown direction, debt")
+            << uR"({"type":"debt","direction":"Supplier_to_client"})"_s << true << true;
     }
     void incomeByDirectionAndType() {
         QFETCH(QString, json);
@@ -71,9 +73,12 @@ private slots:
         QCOMPARE(confirmationCountOf(Json::parse(R"({"count":7})")), 7);
         QCOMPARE(confirmationCountOf(Json::object()), 0);
         QCOMPARE(confirmationCountOf(Json::parse(R"({"data":{"count":4}})")), 0);
+        QCOMPARE(confirmationCountOf(Json::parse(R"({"count":"-4"})")), 0);
+        QCOMPARE(RejectAllResult::fromJson(Json::parse(R"({"data":{"rejected":-2,"remaining":"5","skipped":-1}})")),
+                 (RejectAllResult{0, 5, 0}));
 
-        const ConfirmationDetails d = ConfirmationDetails::fromJson(
-            Json::parse(R"({"data":{"sender_user":{"name":"Ali","phone":"998901112233"},"sender_shop":{"name":"Nur"}}})"));
+        const ConfirmationDetails d = ConfirmationDetails::fromJson(Json::parse(
+            R"({"data":{"sender_user":{"name":"Ali","phone":"998901112233"},"sender_shop":{"name":"Nur"}}})"));
         QCOMPARE(d.senderUserName, u"Ali"_s);
         QCOMPARE(d.senderShopName, u"Nur"_s);
         QVERIFY(!d.senderShopAddress && !d.transactionConfirmation);
