@@ -29,8 +29,6 @@ private slots:
             << uR"({"type":"repayment","direction":"supplier_to_client"})"_s << true << false;
         QTest::newRow("to client, debt") << uR"({"type":"debt","direction":"supplier_to_client"})"_s << false << true;
         QTest::newRow("no type") << uR"({})"_s << false << false;
-        QTest::newRow("unknown direction, debt")
-            << uR"({"type":"debt","direction":"Supplier_to_client"})"_s << true << true;
     }
     void incomeByDirectionAndType() {
         QFETCH(QString, json);
@@ -52,6 +50,9 @@ private slots:
         QCOMPARE(c.shopName, u"5"_s);
         QVERIFY(!c.saleSummary);
         QCOMPARE(c.direction, u"client_to_supplier"_s);
+        // Only the two known ways are kept.
+        QCOMPARE(confirmationOf(uR"({"direction":"Supplier_to_client"})"_s).direction, u"client_to_supplier"_s);
+        QCOMPARE(confirmationOf(uR"({"direction":"supplier_to_client"})"_s).direction, u"supplier_to_client"_s);
         QCOMPARE(c.createdAt, u"2025-01-02T10:00:00Z"_s);
         QVERIFY(confirmationOf(uR"({"is_warehouse_intake":true,"sale_summary":{}})"_s).isWarehouseIntake);
         QVERIFY(confirmationOf(uR"({"sale_summary":{}})"_s).saleSummary);
