@@ -9,6 +9,7 @@
 #include "shared/format/trade_decimal.h"
 #include "shared/models/fuzz_test_support.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QRegularExpression>
 
 using namespace fuzzkit;
@@ -41,9 +42,12 @@ void readAll(const Json& v) {
     expect(!returnText(v).isEmpty() || v == Json(""));
     const QString day = formatReturnDate(v);
     expect(!day.isEmpty());
-    static const QRegularExpression dateOnly(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    if (v.is_string() && dateOnly.match(QString::fromStdString(v.get<std::string>())).hasMatch())
-        expect(day.size() == 10 || day == QString::fromStdString(v.get<std::string>()));
+    // A day alone is shown as that very day, whatever the time zone.
+    if (v.is_string()) {
+        const QString text = QString::fromStdString(v.get<std::string>());
+        if (const QDate sent = QDate::fromString(text, u"yyyy-MM-dd"_s); sent.isValid() && text.size() == 10)
+            expect(day == sent.toString(u"dd.MM.yyyy"_s));
+    }
     expect(!formatReturnQuantityLine(v).isEmpty());
     checkRate(v);
 }
