@@ -39,7 +39,9 @@ void readAll(const Json& v) {
             expect(page.currentPage >= 1 && page.lastPage >= 1 && page.total >= 0);
             for (const KassaTransaction& t : page.items) {
                 expect(finiteNumber(t.amount));
-                expect(t.isExpense() == !incomes || t.type != (incomes ? kassaIncomeKind : kassaExpenseKind));
+                // A row of the list's own kind (a row without one takes it) is an expense exactly
+                // on the expense list.
+                if (t.type == (incomes ? kassaIncomeKind : kassaExpenseKind)) expect(t.isExpense() == !incomes);
             }
         });
     for (const bool income : {true, false})

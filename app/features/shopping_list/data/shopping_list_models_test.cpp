@@ -196,11 +196,9 @@ private slots:
         QCOMPARE(sl::ShoppingList::fromJson(slJson(R"({"name":5})"), slReadAt).name, u"5"_s);
         // A colour is six hex digits; anything else, the empty colour a list is created with
         // included, reads as the default.
-        for (const char* color : {R"("")", R"("#FF0000")", R"("FF00")", R"("GG0000")", R"("FF0000 ")", "16711680"})
-            QCOMPARE(
-                sl::ShoppingList::fromJson(slJson((std::string(R"({"id":4,"color":)") + color + "}").c_str()), slReadAt)
-                    .color,
-                u"6938EF"_s);
+        for (const Json& color :
+             {Json(""), Json("#FF0000"), Json("FF00"), Json("GG0000"), Json("FF0000 "), Json(16711680)})
+            QCOMPARE(sl::ShoppingList::fromJson(Json{{"id", 4}, {"color", color}}, slReadAt).color, u"6938EF"_s);
         QCOMPARE(sl::ShoppingList::fromJson(slJson(R"({"id":4,"color":"f04438"})"), slReadAt).color, u"f04438"_s);
         QCOMPARE(slItem(R"({"note":"x"})").notes, u"x"_s);
         QCOMPARE(slItem(R"({"notes":"y","note":"x"})").notes, u"y"_s);

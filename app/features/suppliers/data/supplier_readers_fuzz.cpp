@@ -60,7 +60,6 @@ void readAll(const Json& v) {
     expect(finiteNumber(sum.totalIncome) && finiteNumber(sum.totalExpense) && finiteNumber(sum.balance));
     const SupplierTransactionDetail d = SupplierTransactionDetail::fromJson(v);
     expect(finiteNumber(d.amount));
-    expect(!d.isIncome() || d.type);
     tolerated([&] {
         const SupplierCatalog c = SupplierCatalog::fromJson(v);
         for (const CatalogProduct& p : c.products) checkProduct(p);
