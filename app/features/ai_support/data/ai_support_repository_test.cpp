@@ -42,6 +42,18 @@ private slots:
         QVERIFY(!AiChatAction::tryParse(parseJson(R"({"type":"navigate","action":"create_client","label":"   "})")));
         QVERIFY(!AiChatAction::tryParse(parseJson(R"({"type":"navigate","action":"delete_all","label":"a"})")));
 
+        // A debt's shop is a whole id from 1 up; one past what an id holds is none, not a wrapped id.
+        const auto debtShop = [](const char* shop) {
+            const std::string text = std::string(R"({"type":"navigate","action":"add_debt","label":"a","params":)") +
+                                     R"({"client_id":5,"shop_id":)" + shop + "}}";
+            return AiChatAction::tryParse(parseJson(text.c_str()))->shopId();
+        };
+        QCOMPARE(debtShop("3"), 3);
+        QCOMPARE(debtShop(R"(" 2.9 ")"), 2);
+        QVERIFY(!debtShop("0.5"));
+        QVERIFY(!debtShop("1e300"));
+        QVERIFY(!debtShop("9223372036854775808"));
+
         const auto draft =
             AiChatAction::tryParse(parseJson(R"({"type":"review_import","draft_id":42,"label":"Review"})"));
         QVERIFY(draft && draft->isReviewImport());

@@ -10,7 +10,9 @@
 
 #include "shared/models/json_io.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +47,13 @@ QString kassaText(const Json& o, const char* key, const QString& fallback = QStr
 // A number's integer part, a decimal integer text; the fallback for the rest.
 qint64 kassaInt(const Json& o, const char* key, qint64 fallback = 0) {
     return jsonread::toIntLiteralText(kassaAt(o, key)).value_or(fallback);
+}
+
+// A page figure, a count or a percent as kassaInt reads it, kept within [least, most] rather
+// than cut to an int's bits: 4294967297 would read as page 1, and a share of 250 % or of -4 %
+// would draw past the chart.
+int kassaBounded(const Json& o, const char* key, qint64 fallback, qint64 least, qint64 most) {
+    return int(std::clamp(kassaInt(o, key, fallback), least, most));
 }
 
 // Absent or null: none; otherwise as kassaInt with 0.
@@ -118,9 +127,10 @@ KassaPage KassaPage::fromJson(const Json& body, bool incomes) {
     KassaPage page;
     page.items = kassaList(o, "data", [&kind](const Json& row) { return KassaTransaction::fromJson(row, kind); });
     const Json meta = kassaObject(kassaAt(o, "meta"));
-    page.currentPage = int(kassaInt(meta, "current_page", 1));
-    page.lastPage = int(kassaInt(meta, "last_page", 1));
-    page.total = int(kassaInt(meta, "total", 0));
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    page.currentPage = kassaBounded(meta, "current_page", 1, 1, most);
+    page.lastPage = kassaBounded(meta, "last_page", 1, 1, most);
+    page.total = kassaBounded(meta, "total", 0, 0, most);
     return page;
 }
 
@@ -204,7 +214,7 @@ KassaCategoryShare KassaCategoryShare::fromSummaryJson(const Json& o) {
     s.categoryId = kassaOptInt(o, "category_id");
     s.name = kassaText(o, "name");
     s.amount = kassaAmount(o, "amount");
-    s.percent = int(kassaInt(o, "percent"));
+    s.percent = kassaBounded(o, "percent", 0, 0, 100);
     s.color = kassaText(o, "color", u"#9E9E9E"_s);
     return s;
 }
@@ -214,9 +224,9 @@ KassaCategoryShare KassaCategoryShare::fromChartJson(const Json& o) {
     s.categoryId = kassaOptInt(o, "category_id");
     s.name = kassaText(o, "category_name");
     s.amount = kassaAmount(o, "amount");
-    s.percent = int(kassaInt(o, "percentage"));
+    s.percent = kassaBounded(o, "percentage", 0, 0, 100);
     s.color = kassaText(o, "color", u"#9E9E9E"_s);
-    s.transactionCount = int(kassaInt(o, "transaction_count"));
+    s.transactionCount = kassaBounded(o, "transaction_count", 0, 0, std::numeric_limits<int>::max());
     return s;
 }
 
@@ -242,7 +252,7 @@ KassaChart KassaChart::fromJson(const Json& o) {
     c.from = kassaText(o, "from");
     c.to = kassaText(o, "to");
     c.totalAmount = kassaAmount(o, "total_amount");
-    c.totalTransactions = int(kassaInt(o, "total_transactions"));
+    c.totalTransactions = kassaBounded(o, "total_transactions", 0, 0, std::numeric_limits<int>::max());
     c.currencyCode = kassaText(o, "currency_code", u"UZS"_s);
     c.categories = kassaList(o, "categories", &KassaCategoryShare::fromChartJson);
     return c;

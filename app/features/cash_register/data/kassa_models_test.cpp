@@ -66,6 +66,13 @@ private slots:
         QCOMPARE(page.lastPage, 5);
         QCOMPARE(page.total, 41);
 
+        // Figures past an int, or below what they can be, are held at their bounds.
+        const KassaPage wide = KassaPage::fromJson(
+            kassaModelJson(R"({"meta":{"current_page":"4294967297","last_page":0,"total":-5}})"), true);
+        QCOMPARE(wide.currentPage, 2147483647);
+        QCOMPARE(wide.lastPage, 1);
+        QCOMPARE(wide.total, 0);
+
         const KassaPage bare = KassaPage::fromJson(kassaModelJson(R"({"data":null,"meta":"x"})"), true);
         QCOMPARE(bare, KassaPage{});
         QCOMPARE(KassaPage::fromJson(kassaModelJson("[1]"), true), KassaPage{});
@@ -283,6 +290,11 @@ private slots:
         QCOMPARE(s.categories[0].color, u"#9E9E9E"_s);
         QCOMPARE(s.categories[0].transactionCount, std::nullopt);
         QCOMPARE(s.categories[1].categoryId, 0);
+        const KassaSummary beyond = KassaSummary::fromJson(
+            kassaModelJson(R"({"categories":[{"percent":250},{"percent":"-4"},{"percent":4294967336}]})"));
+        QCOMPARE(beyond.categories[0].percent, 100);
+        QCOMPARE(beyond.categories[1].percent, 0);
+        QCOMPARE(beyond.categories[2].percent, 100);
 
         const Json share{{"category_id", 5},
                          {"category_name", "B"},
@@ -297,6 +309,10 @@ private slots:
         QCOMPARE(c.categories[0].percent, 60);
         QCOMPARE(c.categories[0].transactionCount, 2);
         QCOMPARE(c.categories[0].colorValue().alpha(), 0x80);
+        const KassaChart wrapped = KassaChart::fromJson(
+            kassaModelJson(R"({"total_transactions":4294967295,"categories":[{"transaction_count":-2}]})"));
+        QCOMPARE(wrapped.totalTransactions, 2147483647);
+        QCOMPARE(wrapped.categories[0].transactionCount, 0);
 
         const KassaTimeline t = KassaTimeline::fromJson(
             kassaModelJson(R"({"buckets":[{"date":"2025-03-01","income":"5","running_balance":-2}]})"));

@@ -98,7 +98,9 @@ EmployeeSalary EmployeeSalary::fromJson(const Json& o) {
     s.period = period && period->is_string() && period->get<std::string>() == "daily" ? salaryPeriodDaily
                                                                                       : salaryPeriodMonthly;
     s.amount = amountOf(o, "amount");
+    // A day a month has; another reads as the day an absent one gives.
     s.dayOfMonth = intOf(o, "day_of_month").value_or(1);
+    if (s.dayOfMonth < 1 || s.dayOfMonth > 31) s.dayOfMonth = 1;
     s.isActive = booleanOf(o, "is_active").value_or(true);
     s.currencyId = strictjson::truncated(o, "currency_id").value_or(1);
     s.currencyCode = strictjson::text(o, "currency_code");

@@ -58,6 +58,9 @@ private slots:
         QCOMPARE(s.currencyId, 1);
         QCOMPARE(EmployeeSalary::fromJson(Json::parse(R"({"period":"daily","is_active":false})")).period, u"daily"_s);
         QVERIFY_THROWS_EXCEPTION(ParseError, EmployeeSalary::fromJson(Json::parse(R"({"is_active":1})")));
+        for (const auto& [day, read] : {std::pair{"31", 31}, {"0", 1}, {"32", 1}, {"-3", 1}, {"4294967297", 1}})
+            QCOMPARE(EmployeeSalary::fromJson(Json::parse(std::string(R"({"day_of_month":)") + day + "}")).dayOfMonth,
+                     read);
     }
 
     void transactionTypes_data() {

@@ -24,7 +24,8 @@ double numberOf(const Json* v) {
     if (!v || !v->is_string()) return 0;
     bool ok = false;
     const double value = QString::fromStdString(v->get<std::string>()).trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    // The toolkit's reader also takes "nan" and "inf": no figure a screen can sum or show.
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 std::optional<QString> textOf(const Json* v) {

@@ -51,6 +51,10 @@ private slots:
         QTest::newRow("grouped text") << QByteArray(R"("12 000")") << OI() << 0.0 << OS(u"12 000"_s) << OB(false);
         QTest::newRow("fraction text") << QByteArray(R"("2.5")") << OI() << 2.5 << OS(u"2.5"_s) << OB(false);
         QTest::newRow("one text") << QByteArray(R"("1")") << OI(1) << 1.0 << OS(u"1"_s) << OB(true);
+        // Texts a number reader of the toolkit takes for infinity or not-a-number: no amount.
+        QTest::newRow("nan text") << QByteArray(R"("nan")") << OI() << 0.0 << OS(u"nan"_s) << OB(false);
+        QTest::newRow("inf text") << QByteArray(R"("-inf")") << OI() << 0.0 << OS(u"-inf"_s) << OB(false);
+        QTest::newRow("too large text") << QByteArray(R"("1e999")") << OI() << 0.0 << OS(u"1e999"_s) << OB(false);
         QTest::newRow("true text") << QByteArray(R"("true")") << OI() << 0.0 << OS(u"true"_s) << OB(true);
         QTest::newRow("True text") << QByteArray(R"("True")") << OI() << 0.0 << OS(u"True"_s) << OB(false);
         QTest::newRow("true") << QByteArray("true") << OI() << 0.0 << OS(u"true"_s) << OB(true);

@@ -22,7 +22,8 @@ std::optional<qint64> intAt(const Json& o, const char* key) {
 
 int countAt(const Json& o, const char* key) {
     const qint64 n = intAt(o, key).value_or(0);
-    return static_cast<int>(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    // A count below zero counts nothing: the badge shows only what is there.
+    return static_cast<int>(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
 }
 
 // Any non-null value as text: a number as it was sent, anything else as its JSON.

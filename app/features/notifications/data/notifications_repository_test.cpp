@@ -105,6 +105,8 @@ private slots:
         // The counts are at the top level: an envelope holds none.
         rig.service.reply("GET", countRoute, Reply::json(200, Json{{"data", {{"unread", 3}}}}));
         QCOMPARE(rig.run(rig.repo().getCount())->data(), NotificationCount{});
+        rig.service.reply("GET", countRoute, Reply::json(200, Json::parse(R"({"all":-3,"read":"-1","unread":1e12})")));
+        QCOMPARE(rig.run(rig.repo().getCount())->data(), (NotificationCount{0, 0, 2147483647}));
         rig.service.reply("GET", countRoute, Reply::json(200, Json::array({1, 2})));
         const auto list = rig.run(rig.repo().getCount());
         QVERIFY(list->isFailure());

@@ -33,7 +33,9 @@ QString formatReturnDate(const Json& value) {
     if (!parsed) return text;
     const QDateTime local = parsed->toLocalTime();
     const QDate day = local.date();
-    QString out = u"%1.%2.%3"_s.arg(day.day(), 2, 10, QChar(u'0')).arg(day.month(), 2, 10, QChar(u'0')).arg(day.year());
+    QString out = u"%1.%2.%3"_s.arg(day.day(), 2, 10, QChar(u'0'))
+                      .arg(day.month(), 2, 10, QChar(u'0'))
+                      .arg(day.year(), 4, 10, QChar(u'0'));
     static const QRegularExpression dateOnly(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
     if (dateOnly.match(text).hasMatch()) return out;
     const QTime time = local.time();

@@ -30,6 +30,7 @@ private slots:
         QTest::newRow("a date") << u"\"2024-03-05\""_s << u"05.03.2024"_s;
         QTest::newRow("a date-time in UTC") << u"\"2024-03-05T09:07:00Z\""_s << local.toString(u"dd.MM.yyyy HH:mm"_s);
         QTest::newRow("with blanks") << u"\"  2024-03-05  \""_s << u"05.03.2024"_s;
+        QTest::newRow("a year of three digits") << u"\"0242-03-05\""_s << u"05.03.0242"_s;
         QTest::newRow("no date") << u"\"kecha\""_s << u"kecha"_s;
         QTest::newRow("blank") << u"\"  \""_s << u"—"_s;
         QTest::newRow("none") << u"null"_s << u"—"_s;

@@ -8,6 +8,7 @@
 #include "features/settings/settings_strings.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/feedback.h"

@@ -4,6 +4,8 @@
 #include "core/network/parse_error.h"
 #include "shared/models/json_read.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -154,7 +156,11 @@ ShoppingList ShoppingList::fromJson(const Json& j, const QDateTime& readAt) {
     l.description = asText(j, "description");
     l.notes = asText(j, "notes");
     l.status = asText(j, "status");
-    l.color = asText(j, "color").value_or(u"6938EF"_s);
+    // The colour goes back to the service with every edit of the list: anything but six hex
+    // digits (the empty colour a list is created with, too) reads as the default.
+    l.color = asText(j, "color").value_or(QString());
+    static const QRegularExpression sixHexDigits(u"^[0-9A-Fa-f]{6}$"_s);
+    if (!sixHexDigits.match(l.color).hasMatch()) l.color = u"6938EF"_s;
     l.createdAt = date(j, "created_at").value_or(readAt.toLocalTime());
     l.items = list<ShoppingListItem>(j, "items", &ShoppingListItem::fromJson);
     l.itemsCount = whole(j, "items_count");

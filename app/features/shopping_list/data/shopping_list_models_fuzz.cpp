@@ -1,12 +1,14 @@
 // Feeds JSON of any shape to every shopping-list reader. Beyond "no crash" it checks their
 // promises: a record either reads or fails with ParseError, the dates that fall back to the
-// moment of reading are always valid, and a record equals itself.
+// moment of reading are always valid, a list's colour is six hex digits and a record equals
+// itself.
 #include "core/network/parse_error.h"
 #include "features/shopping_list/data/shopping_list_models.h"
 #include "shared/models/json_parse.h"
 
 #include "shared/models/json_io.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +32,10 @@ void readAll(const Json& j, const QDateTime& readAt) {
     tryRead([&] {
         const ShoppingList l = ShoppingList::fromJson(j, readAt);
         expectList(l.createdAt.isValid() && l == l && !l.uuid.isEmpty());
+        expectList(l.color.size() == 6 && std::all_of(l.color.begin(), l.color.end(), [](QChar c) {
+                       const char16_t u = c.unicode();
+                       return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+                   }));
         for (const ShoppingListItem& i : l.items)
             expectList(i.withPurchased(!i.isPurchased).isPurchased != i.isPurchased);
     });

@@ -194,8 +194,12 @@ private slots:
         QCOMPARE(sl::LookupShop::fromJson(slJson(R"({"supplier_id":4})")).supplierId, 4);
         QVERIFY(!slFails([] { sl::ShoppingList::fromJson(slJson(R"({"name":5,"notes":[1]})"), slReadAt); }));
         QCOMPARE(sl::ShoppingList::fromJson(slJson(R"({"name":5})"), slReadAt).name, u"5"_s);
-        // The program itself creates lists with the empty colour: it reads as sent.
-        QVERIFY(sl::ShoppingList::fromJson(slJson(R"({"id":4,"color":""})"), slReadAt).color.isEmpty());
+        // A colour is six hex digits; anything else, the empty colour a list is created with
+        // included, reads as the default.
+        for (const Json& color :
+             {Json(""), Json("#FF0000"), Json("FF00"), Json("GG0000"), Json("FF0000 "), Json(16711680)})
+            QCOMPARE(sl::ShoppingList::fromJson(Json{{"id", 4}, {"color", color}}, slReadAt).color, u"6938EF"_s);
+        QCOMPARE(sl::ShoppingList::fromJson(slJson(R"({"id":4,"color":"f04438"})"), slReadAt).color, u"f04438"_s);
         QCOMPARE(slItem(R"({"note":"x"})").notes, u"x"_s);
         QCOMPARE(slItem(R"({"notes":"y","note":"x"})").notes, u"y"_s);
     }

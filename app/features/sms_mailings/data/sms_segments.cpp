@@ -61,12 +61,10 @@ SmsSegmentEstimate estimateSmsSegments(QStringView view) {
     literal += QStringView(text).mid(from);
 
     bool ucs2 = false;
-    int codePoints = 0;
     int septets = 0;
     const QString& basic = gsmBasicSet();
     const std::u16string_view extension = gsmExtensionSet;
     for (const char32_t c : literal.toUcs4()) {
-        ++codePoints;
         if (c <= 0xFFFF && basic.contains(QChar(char16_t(c)))) {
             ++septets;
         } else if (c <= 0xFFFF && extension.find(char16_t(c)) != std::u16string_view::npos) {
@@ -76,7 +74,8 @@ SmsSegmentEstimate estimateSmsSegments(QStringView view) {
         }
     }
     SmsSegmentEstimate e;
-    e.length = (ucs2 ? codePoints : septets) + placeholders;
+    // A UCS-2 SMS carries 70 UTF-16 code units, so a character beyond the BMP (an emoji) takes two.
+    e.length = int(ucs2 ? literal.size() : septets) + placeholders;
     const int single = ucs2 ? 70 : 160;
     const int part = ucs2 ? 67 : 153;
     if (e.length == 0)

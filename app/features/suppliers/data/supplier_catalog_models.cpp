@@ -87,7 +87,8 @@ CatalogProduct CatalogProduct::fromJson(const Json& o) {
 
 QString CatalogProduct::displayName() const {
     if (title && !title->trimmed().isEmpty()) return *title;
-    return name.value_or(u"—"_s);
+    if (name && !name->trimmed().isEmpty()) return *name;
+    return u"—"_s;
 }
 
 bool CatalogProduct::hasWholesaleTier() const {

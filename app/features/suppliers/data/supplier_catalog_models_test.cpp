@@ -39,6 +39,7 @@ private slots:
         QCOMPARE(SupplierCatalog::fromJson(catalogJson(R"({"meta":1})")), SupplierCatalog{});
         QVERIFY_THROWS_EXCEPTION(ParseError, SupplierCatalog::fromJson(catalogJson(R"({"data":{"id":1}})")));
         QCOMPARE(CatalogProduct::fromJson(catalogJson("{}")).displayName(), u"—"_s);
+        QCOMPARE(CatalogProduct::fromJson(catalogJson(R"({"title":" ","name":"  "})")).displayName(), u"—"_s);
         QCOMPARE(CatalogProduct::fromJson(catalogJson(R"({"title":" Fanta ","name":"F"})")).displayName(),
                  u" Fanta "_s);
     }

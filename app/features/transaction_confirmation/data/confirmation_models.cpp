@@ -5,6 +5,8 @@
 
 #include "shared/models/json_io.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -31,7 +33,10 @@ bool TransactionConfirmation::isRecipientIncome() const {
 
 TransactionConfirmation TransactionConfirmation::fromJson(const Json& o) {
     TransactionConfirmation c;
-    if (const std::optional<QString> direction = confirmationText(o, "direction")) c.direction = *direction;
+    // Only the two known ways; anything else keeps the default, as whose income it is reads it.
+    if (const std::optional<QString> direction = confirmationText(o, "direction");
+        direction == u"client_to_supplier" || direction == u"supplier_to_client")
+        c.direction = *direction;
     const Json& intake = confirmationAt(o, "is_warehouse_intake");
     c.isWarehouseIntake = intake.is_boolean() && intake.get<bool>();
     if (const Json& sale = confirmationAt(o, "sale_summary"); sale.is_object())
@@ -75,11 +80,17 @@ ConfirmationsPageData ConfirmationsPageData::fromJson(const Json& body) {
     return page;
 }
 
+namespace {
+// A count below zero counts nothing (the clear-all loop sums what each batch rejected).
+qint64 confirmationCount(const Json& o, const char* key) {
+    return std::max<qint64>(0, toIntOrNull(confirmationAt(o, key)).value_or(0));
+}
+}  // namespace
+
 RejectAllResult RejectAllResult::fromJson(const Json& body) {
     const Json data = asMap(confirmationAt(body, "data"));
-    return {toIntOrNull(confirmationAt(data, "rejected")).value_or(0),
-            toIntOrNull(confirmationAt(data, "remaining")).value_or(0),
-            toIntOrNull(confirmationAt(data, "skipped")).value_or(0)};
+    return {confirmationCount(data, "rejected"), confirmationCount(data, "remaining"),
+            confirmationCount(data, "skipped")};
 }
 
-qint64 confirmationCountOf(const Json& body) { return toIntOrNull(confirmationAt(body, "count")).value_or(0); }
+qint64 confirmationCountOf(const Json& body) { return confirmationCount(body, "count"); }

@@ -25,8 +25,8 @@ private slots:
         QTest::newRow("no direction, debt") << uR"({"type":"debt"})"_s << true << true;
         QTest::newRow("no direction, repayment") << uR"({"type":"repayment"})"_s << false << false;
         QTest::newRow("null direction, debt") << uR"({"type":"debt","direction":null})"_s << true << true;
-        QTest::newRow("to client, repayment") << uR"({"type":"repayment","direction":"supplier_to_client"})"_s << true
-                                              << false;
+        QTest::newRow("to client, repayment")
+            << uR"({"type":"repayment","direction":"supplier_to_client"})"_s << true << false;
         QTest::newRow("to client, debt") << uR"({"type":"debt","direction":"supplier_to_client"})"_s << false << true;
         QTest::newRow("no type") << uR"({})"_s << false << false;
     }
@@ -50,6 +50,9 @@ private slots:
         QCOMPARE(c.shopName, u"5"_s);
         QVERIFY(!c.saleSummary);
         QCOMPARE(c.direction, u"client_to_supplier"_s);
+        // Only the two known ways are kept.
+        QCOMPARE(confirmationOf(uR"({"direction":"Supplier_to_client"})"_s).direction, u"client_to_supplier"_s);
+        QCOMPARE(confirmationOf(uR"({"direction":"supplier_to_client"})"_s).direction, u"supplier_to_client"_s);
         QCOMPARE(c.createdAt, u"2025-01-02T10:00:00Z"_s);
         QVERIFY(confirmationOf(uR"({"is_warehouse_intake":true,"sale_summary":{}})"_s).isWarehouseIntake);
         QVERIFY(confirmationOf(uR"({"sale_summary":{}})"_s).saleSummary);
@@ -71,9 +74,12 @@ private slots:
         QCOMPARE(confirmationCountOf(Json::parse(R"({"count":7})")), 7);
         QCOMPARE(confirmationCountOf(Json::object()), 0);
         QCOMPARE(confirmationCountOf(Json::parse(R"({"data":{"count":4}})")), 0);
+        QCOMPARE(confirmationCountOf(Json::parse(R"({"count":"-4"})")), 0);
+        QCOMPARE(RejectAllResult::fromJson(Json::parse(R"({"data":{"rejected":-2,"remaining":"5","skipped":-1}})")),
+                 (RejectAllResult{0, 5, 0}));
 
-        const ConfirmationDetails d = ConfirmationDetails::fromJson(
-            Json::parse(R"({"data":{"sender_user":{"name":"Ali","phone":"998901112233"},"sender_shop":{"name":"Nur"}}})"));
+        const ConfirmationDetails d = ConfirmationDetails::fromJson(Json::parse(
+            R"({"data":{"sender_user":{"name":"Ali","phone":"998901112233"},"sender_shop":{"name":"Nur"}}})"));
         QCOMPARE(d.senderUserName, u"Ali"_s);
         QCOMPARE(d.senderShopName, u"Nur"_s);
         QVERIFY(!d.senderShopAddress && !d.transactionConfirmation);
