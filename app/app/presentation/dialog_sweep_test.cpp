@@ -14,6 +14,7 @@
 #include "shared/widgets/focus_scope.h"
 #include "shared/widgets/painted_action_keys.h"
 #include "testkit/screens.h"
+#include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
 #include <QtGui/QContextMenuEvent>
@@ -237,6 +238,11 @@ private:
             if (!top) break;
             const sweep::Where where = app.at(u"dialog %1 (%2 on %3)"_s.arg(name, press, location));
             QWidget* scope = top->frame() ? top->frame() : top;
+            // SWEEP_SHOTS=<a pattern>: pictures of the dialogs whose names it matches.
+            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS"); !shots.isEmpty() && name.contains(QRegularExpression(shots)))
+                testkit::saveScreenshot(app.window.get(), QString(u"dialog_"_s + name + u'_' + language_)
+                                                                  .replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
+                                                              u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             QStringList found = sweep::problemsOf(app.window.get(), scope, false);
             found << outOfKeysReach(scope);
             for (const QString& p : found) problems_ << where.line(p);
@@ -552,30 +558,42 @@ private:
 };
 
 // Each language in one theme (the other theme's colours change no size), its locations in
-// shares that run side by side.
+// thirds that run side by side.
 class DialogSweepUzLight1 : public DialogSweep {
     Q_OBJECT
 public:
-    DialogSweepUzLight1() : DialogSweep(u"uz"_s, false, 0, 2) {}
+    DialogSweepUzLight1() : DialogSweep(u"uz"_s, false, 0, 3) {}
 };
 class DialogSweepUzLight2 : public DialogSweep {
     Q_OBJECT
 public:
-    DialogSweepUzLight2() : DialogSweep(u"uz"_s, false, 1, 2) {}
+    DialogSweepUzLight2() : DialogSweep(u"uz"_s, false, 1, 3) {}
+};
+class DialogSweepUzLight3 : public DialogSweep {
+    Q_OBJECT
+public:
+    DialogSweepUzLight3() : DialogSweep(u"uz"_s, false, 2, 3) {}
 };
 class DialogSweepRuDark1 : public DialogSweep {
     Q_OBJECT
 public:
-    DialogSweepRuDark1() : DialogSweep(u"ru"_s, true, 0, 2) {}
+    DialogSweepRuDark1() : DialogSweep(u"ru"_s, true, 0, 3) {}
 };
 class DialogSweepRuDark2 : public DialogSweep {
     Q_OBJECT
 public:
-    DialogSweepRuDark2() : DialogSweep(u"ru"_s, true, 1, 2) {}
+    DialogSweepRuDark2() : DialogSweep(u"ru"_s, true, 1, 3) {}
+};
+class DialogSweepRuDark3 : public DialogSweep {
+    Q_OBJECT
+public:
+    DialogSweepRuDark3() : DialogSweep(u"ru"_s, true, 2, 3) {}
 };
 
 BEXLORA_TEST(DialogSweepUzLight1)
 BEXLORA_TEST(DialogSweepUzLight2)
+BEXLORA_TEST(DialogSweepUzLight3)
 BEXLORA_TEST(DialogSweepRuDark1)
 BEXLORA_TEST(DialogSweepRuDark2)
+BEXLORA_TEST(DialogSweepRuDark3)
 #include "dialog_sweep_test.moc"
