@@ -239,10 +239,12 @@ private:
             const sweep::Where where = app.at(u"dialog %1 (%2 on %3)"_s.arg(name, press, location));
             QWidget* scope = top->frame() ? top->frame() : top;
             // SWEEP_SHOTS=<a pattern>: pictures of the dialogs whose names it matches.
-            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS"); !shots.isEmpty() && name.contains(QRegularExpression(shots)))
-                testkit::saveScreenshot(app.window.get(), QString(u"dialog_"_s + name + u'_' + language_)
-                                                                  .replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
-                                                              u"_%1x%2"_s.arg(size.width()).arg(size.height()));
+            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS");
+                !shots.isEmpty() && name.contains(QRegularExpression(shots)))
+                testkit::saveScreenshot(app.window.get(),
+                                        QString(u"dialog_"_s + name + u'_' + language_)
+                                                .replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
+                                            u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             QStringList found = sweep::problemsOf(app.window.get(), scope, false);
             found << outOfKeysReach(scope);
             for (const QString& p : found) problems_ << where.line(p);
@@ -300,7 +302,8 @@ private:
         QPointer<OverlayDialog> dialog = app.overlay()->topDialog();
         QStringList keys;
         // A close or cancel button only closes.
-        static const QRegularExpression closes(u"close|cancel|back|dismiss"_s, QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression closes(u"close|cancel|back|dismiss"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
         for (QWidget* w : pressable(app.window.get(), dialog->frame() ? dialog->frame() : dialog.data()))
             if (!closes.match(w->objectName()).hasMatch()) keys << keyOf(w);
         keys.removeDuplicates();
@@ -408,14 +411,13 @@ private:
             if (QMenu* own = menuOf(b)) {
                 const QStringList entries = textsOf(entriesOf(own));
                 for (qsizetype i = 0; i < entries.size(); ++i)
-                    take(app, location, key + u" > "_s + entries.at(i),
-                         [button, i](sweep::DemoWindow& app) {
-                             QWidget* w = button(app);
-                             const QList<QAction*> now = entriesOf(w ? menuOf(w) : nullptr);
-                             if (i >= now.size()) return false;
-                             now.at(i)->trigger();
-                             return true;
-                         });
+                    take(app, location, key + u" > "_s + entries.at(i), [button, i](sweep::DemoWindow& app) {
+                        QWidget* w = button(app);
+                        const QList<QAction*> now = entriesOf(w ? menuOf(w) : nullptr);
+                        if (i >= now.size()) return false;
+                        now.at(i)->trigger();
+                        return true;
+                    });
                 continue;
             }
             // A press that drops a menu: each entry is one more way.
