@@ -116,10 +116,10 @@ QList<ReturnsSource> returnsSales(ReturnsContext& c, qint64 shopId) {
                 for (const ReturnsProductInfo& x : products)
                     if (x.id == productId) p = &x;
                 bool ok = false;
-                const double base = QString::fromStdString(item.value("base_quantity", Json("")).is_string()
-                                                               ? item["base_quantity"].get<std::string>()
-                                                               : item.value("base_quantity", Json(0)).dump())
-                                        .toDouble(&ok);
+                // A line sold without a base quantity (a till sale's) has none to read.
+                const Json given = item.value("base_quantity", Json(0));
+                const double base =
+                    QString::fromStdString(given.is_string() ? given.get<std::string>() : given.dump()).toDouble(&ok);
                 if (p && ok && base > 0 && l.quantity > 0 && item.contains("product_unit_id")) line.baseQuantity = base;
             } else {
                 p = returnsMatch(products, l.label, l.unitName);

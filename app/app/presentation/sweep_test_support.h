@@ -315,6 +315,10 @@ inline const QList<Known>& knownProblems() {
          u"a count tile's label is one line cut with an ellipsis as narrow as the row leaves it, by design"_s},
         {u"/shop/tracking "_s, u"a stand-in page: SellerTrackingPage"_s,
          u"the route's page is a stand-in the program shows until the seller tracking is built"_s},
+        {u"dialog QWidget#setPinDialog"_s, u"#pinKey:"_s,
+         u"the keypad stands beside the digit keys, which type the PIN while the focus stays on it"_s},
+        {u"dialog QWidget#setPinDialog"_s, u"QToolButton#closeButton"_s,
+         u"Esc closes the dialog as the button does; a Tab stop there would take the digits' focus"_s},
     };
     return known;
 }

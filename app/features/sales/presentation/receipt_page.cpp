@@ -30,6 +30,7 @@
 #include "theme/app_colors.h"
 #include "theme/icons.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtGui/QShortcut>
@@ -430,26 +431,56 @@ void SalesReceiptPage::retranslate() {
     if (!loading_ && !errorText_ && receipt_) render();
 }
 
+namespace {
+// Calls fit with the window's height each time it is resized, while owner lives.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* window, QObject* owner, std::function<void(int)> fit)
+        : QObject(owner), window_(window), fit_(std::move(fit)) {
+        window->installEventFilter(this);
+    }
+    ~ResizeWatch() override {
+        if (window_) window_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Resize) fit_(window_->height());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<void(int)> fit_;
+};
+
+void watchResize(QWidget* window, QObject* owner, std::function<void(int)> fit) {
+    new ResizeWatch(window, owner, std::move(fit));
+}
+}  // namespace
+
 int saleReceiptDialogHeight(int windowHeight) { return std::clamp(windowHeight - 64, 400, 980); }
 
 QCoro::Task<> showSaleReceiptDialog(ProviderContainer& container, QWidget* context, qint64 debtId) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return;
     auto* content = new SalesReceiptPage(container, debtId, true);
-    // Sized once, from the window as it is when the dialog opens.
-    const QWidget* window = host->target();
-    const int height = saleReceiptDialogHeight(window ? window->height() : 800);
+    // Sized from the window, again whenever the window is.
+    QWidget* window = host->target();
     QPointer<OverlayDialog> dialog = host->open(content, {.width = receiptDialogWidth,
                                                           .maxWidth = receiptDialogWidth,
                                                           .padding = 0,
                                                           .margin = 32,
                                                           .initialFocus = content});
-    if (QWidget* frame = content->parentWidget()) {
+    QPointer<QWidget> frame = content->parentWidget();
+    auto fit = [content, frame](int windowHeight) {
+        if (!frame) return;
         frame->ensurePolished();
         const QMargins border = frame->contentsMargins();
-        content->setFixedHeight(height - border.top() - border.bottom());
-    }
+        content->setFixedHeight(saleReceiptDialogHeight(windowHeight) - border.top() - border.bottom());
+    };
+    fit(window ? window->height() : 800);
     if (!dialog) co_return;
+    // The window may be made smaller while the receipt is open: it keeps within it.
+    if (window) watchResize(window, content, fit);
     // Closed by Esc or a click outside as well: the content lives on a moment after.
     QObject::connect(dialog, &OverlayDialog::finished, content, [content] { content->markClosed(); });
     co_await dialog->result();

@@ -63,8 +63,8 @@ public:
         c->addWidget(title_);
         text_ = wrappedTextLabel(u"body"_s, this);
         text_->setAlignment(Qt::AlignCenter);
-        text_->setFixedWidth(offerTextWidth);
-        c->addWidget(text_, 0, Qt::AlignHCenter);
+        // As wide as the column the frame leaves, which its border makes narrower than the dialog.
+        c->addWidget(text_);
         auto* row = new QHBoxLayout;
         no_ = new AppButton(AppButton::Variant::Outlined, this);
         no_->setObjectName(u"noButton"_s);
