@@ -926,9 +926,8 @@ void SkladPage::fillFiltersMenu() {
         a->setCheckable(true);
         a->setChecked(i == sort_->currentIndex());
         order->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] {
-            container_.notifier(skladQueryProvider).setSort(skladSortMenu().value(i));
-        });
+        connect(a, &QAction::triggered, this,
+                [this, i] { container_.notifier(skladQueryProvider).setSort(skladSortMenu().value(i)); });
     }
     if (wholesaleOn_) {
         filtersMenu_->addSeparator();

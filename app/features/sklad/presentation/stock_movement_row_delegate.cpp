@@ -98,8 +98,8 @@ StockMovementRowDelegate::Parts StockMovementRowDelegate::parts(const QRect& row
     if (compact) {
         // The unit price, then the profit, on the line under the quantity.
         const bool both = !v.unitPrice.isEmpty() && !v.profit.isEmpty();
-        const int second = (v.unitPrice.isEmpty() ? 0 : widths[1]) + (both ? priceGap : 0) +
-                           (v.profit.isEmpty() ? 0 : widths[2]);
+        const int second =
+            (v.unitPrice.isEmpty() ? 0 : widths[1]) + (both ? priceGap : 0) + (v.profit.isEmpty() ? 0 : widths[2]);
         const int rightWidth = std::max(widths[0], second);
         rightLeft = row.right() + 1 - rightWidth;
         out.quantity = QRect(rightLeft, top, rightWidth, lineHeight(rightFontList[0]));
