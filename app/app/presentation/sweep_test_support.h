@@ -287,19 +287,10 @@ inline const QList<Known>& knownProblems() {
         u"the shell leaves a page 479 px at the smallest window (its bottom margin and "
         u"the banner's strip); this list's page does not fold to eight rows yet"_s;
     static const QList<Known> known{
-        {u"/sklad "_s, u"#skladTable shows"_s, rows},
-        {u"/sklad (in receipt mode)"_s, u"#skladTable shows"_s, rows},
-        {u"/sklad/products/1/inventory"_s, u"#movementsList shows"_s, rows},
-        {u"/suppliers "_s, u"#suppliersList shows"_s, rows},
-        {u"/suppliers/4/catalog"_s, u"#catalogGrid shows"_s, rows},
-        {u"/kirim "_s, u"#historyList shows"_s, rows},
-        {u"/orders "_s, u"#ordersList shows"_s, rows},
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
-        {u"/kassa/category/"_s, u"#entriesList shows"_s, rows},
         {u"/employees "_s, u"#employeesList shows"_s, rows},
         {u"/transactions-feed "_s, u"#feedRows shows"_s, rows},
-        {u"/voice-mailings/1 "_s, u"#voiceCallList shows"_s, rows},
         {u"/home "_s, u"DebtorListView shows"_s, rows},
         {u"/ai-support"_s, u"DebtorListView shows"_s, rows},
         {u"/clients "_s, u"#clientsList shows"_s, rows},

@@ -183,6 +183,25 @@ void KassaCategoryPage::retranslate() {
     render();
 }
 
+void KassaCategoryPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void KassaCategoryPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 20, compact ? 16 : 24, compact ? 8 : 20);
+    column->setSpacing(compact ? 6 : 14);
+    for (AppButton* b : {edit_, delete_}) {
+        b->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(b);
+    }
+    for (KassaKpiCard* card : cards_) card->setCompact(compact);
+    table_->setCompact(compact);
+}
+
 void KassaCategoryPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();

@@ -40,11 +40,17 @@ public:
     QWidget* cardsRow() const { return cardsRow_; }
     KassaKpiCard* card(Card card) const { return cards_[card]; }
     KassaTransactionsTable* table() const { return table_; }
+    // Below this height (a short window) the page folds so that its table keeps eight rows:
+    // thinner margins, the cards as one low line each, lower buttons, heads and rows.
+    static constexpr int compactBelowHeight = 600;
+    bool isCompact() const { return compact_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
     static QCoro::Task<void> runEdit(QPointer<KassaCategoryPage> self);
     static QCoro::Task<void> runDelete(QPointer<KassaCategoryPage> self);
     void listenEntries();
@@ -57,6 +63,7 @@ private:
     std::optional<KassaCategoryShare> share_;
     int page_ = 1;
     bool busy_ = false;
+    bool compact_ = false;
 
     KassaPageHeader* header_ = nullptr;
     AppButton* edit_ = nullptr;

@@ -25,7 +25,8 @@ void khDrawText(QPainter* p, const QRect& r, const QString& text, const QFont& f
 
 QSize KirimHistoryRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     const qsizetype lines = index.data(KirimHistoryListModel::AmountLinesRole).toStringList().size();
-    return {320, std::max(56, 16 + int(lines) * amountLineHeight)};
+    return {320, compact_ ? std::max(40, 8 + int(lines) * amountLineHeight)
+                          : std::max(56, 16 + int(lines) * amountLineHeight)};
 }
 
 void KirimHistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -108,7 +108,8 @@ KirimHistoryTab::KirimHistoryTab(ProviderContainer& container, QWidget* parent)
     list_ = rowListView(content_, u"historyList"_s);
     model_ = new KirimHistoryListModel(list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new KirimHistoryRowDelegate(list_));
+    delegate_ = new KirimHistoryRowDelegate(list_);
+    list_->setItemDelegate(delegate_);
     content_->addWidget(list_);
     body_->setContent(content_);
     card->body()->addWidget(body_, 1);
@@ -142,6 +143,12 @@ QCoro::Task<> KirimHistoryTab::open(std::optional<qint64> groupId, qint64 invoic
     const bool changed = co_await openKirimDetail(container_, this, groupId, invoiceId);
     if (!self || !changed) co_return;
     container_.invalidate(kirimInvoicesProvider);
+}
+
+void KirimHistoryTab::setCompact(bool compact) {
+    header_->layout()->setContentsMargins(16, compact ? 5 : 10, 16, compact ? 5 : 10);
+    delegate_->setCompact(compact);
+    list_->doItemsLayout();
 }
 
 void KirimHistoryTab::retranslate() {
@@ -253,6 +260,7 @@ KirimPage::KirimPage(ProviderContainer& container, int initialTab, QWidget* pare
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout();
+    header_ = header;
     header->setSpacing(16);
     title_ = plainLabel(u"largeTitle"_s, this);
     title_->setObjectName(u"kirimTitle"_s);
@@ -338,10 +346,40 @@ QCoro::Task<> KirimPage::newReceipt() {
     invalidateKirim(container);
 }
 
+void KirimPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void KirimPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 20, compact ? 16 : 24, compact ? 8 : 20);
+    column->setSpacing(compact ? 6 : 12);
+    for (AppButton* b : {ai_, nakladnoy_, new_}) {
+        b->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(b);
+    }
+    title_->setMinimumHeight(new_->sizeHint().height());
+    if (compact)
+        header_->insertWidget(1, tabs_, 0, Qt::AlignVCenter);
+    else
+        column->insertWidget(column->indexOf(banner_) + 1, tabs_);
+    banner_->setProperty("compact", compact);
+    history_->setCompact(compact);
+    retranslate();
+}
+
 void KirimPage::retranslate() {
     title_->setText(pagetexts::title());
-    ai_->setText(pagetexts::aiScan());
-    nakladnoy_->setText(pagetexts::nakladnoy());
+    // Folded, the two scans show their glyphs alone; their names stay as tooltips.
+    ai_->setText(compact_ ? QString() : pagetexts::aiScan());
+    ai_->setToolTip(compact_ ? pagetexts::aiScan() : QString());
+    ai_->setAccessibleName(pagetexts::aiScan());
+    nakladnoy_->setText(compact_ ? QString() : pagetexts::nakladnoy());
+    nakladnoy_->setToolTip(compact_ ? pagetexts::nakladnoy() : QString());
+    nakladnoy_->setAccessibleName(pagetexts::nakladnoy());
     new_->setText(pagetexts::newReceipt());
     tabs_->setTabText(0, pagetexts::historyTab());
     tabs_->setTabText(1, pagetexts::draftsTab(unfinished_));

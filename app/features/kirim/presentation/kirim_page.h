@@ -15,6 +15,7 @@ class AsyncStack;
 class EmptyState;
 class ProgressLine;
 class ProviderContainer;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -26,6 +27,7 @@ namespace kirim {
 
 class KirimDraftsListModel;
 class KirimHistoryListModel;
+class KirimHistoryRowDelegate;
 struct KirimHistoryGroup;
 class PhoneKirimDraftsBanner;
 
@@ -45,6 +47,8 @@ public:
     KirimHistoryListModel* model() const { return model_; }
     // A click on a row: the delivery or receipt opens, unless all of it was cancelled.
     void openRow(int row);
+    // A lower head and rows, for a short window.
+    void setCompact(bool compact);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -63,6 +67,7 @@ private:
     EmptyState* empty_;
     QListView* list_;
     KirimHistoryListModel* model_;
+    KirimHistoryRowDelegate* delegate_;
     Subscriptions subs_;
 };
 
@@ -119,11 +124,18 @@ public:
     QTabBar* tabBar() const { return tabs_; }
     KirimHistoryTab* historyTab() const { return history_; }
     KirimDraftsTab* draftsTab() const { return drafts_; }
+    // Below this height (a short window) the page folds so that its history keeps eight rows:
+    // thinner margins, the tabs beside the title, the two scans' buttons as their glyphs (their
+    // names in tooltips), a thin banner, lower heads and rows.
+    static constexpr int compactBelowHeight = 600;
+    bool isCompact() const { return compact_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
     void retranslate();
     void refreshRights();
     QCoro::Task<> newReceipt();
@@ -138,7 +150,9 @@ private:
     QStackedWidget* stack_;
     KirimHistoryTab* history_;
     KirimDraftsTab* drafts_;
+    QHBoxLayout* header_;
     int unfinished_ = 0;
+    bool compact_ = false;
     Subscriptions subs_;
 };
 

@@ -64,7 +64,8 @@ void PhoneKirimDraftsBanner::present() {
 }
 
 void PhoneKirimDraftsBanner::retranslate() {
-    text_->setText(pagetexts::bannerText(count()));
+    text_->setText(pill_ ? QString::number(count()) : pagetexts::bannerText(count()));
+    setToolTip(pill_ ? pagetexts::bannerText(count()) : QString());
     continue_->setText(pagetexts::resume());
 }
 
@@ -100,6 +101,18 @@ bool PhoneKirimDraftsBanner::event(QEvent* event) {
         layout()->setContentsMargins(16, compact ? 3 : 10, 12, compact ? 3 : 10);
         continue_->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
         repolish(continue_);
+    }
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "pill") {
+        pill_ = property("pill").toBool();
+        const int strip = property("compact").toBool() ? 3 : 10;
+        layout()->setContentsMargins(pill_ ? 10 : 16, pill_ ? 0 : strip, pill_ ? 0 : 12, pill_ ? 0 : strip);
+        layout()->setSpacing(pill_ ? 8 : 12);
+        text_->setWordWrap(!pill_);
+        setSizePolicy(pill_ ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
+        continue_->setProperty("role", pill_ || strip == 3 ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(continue_);
+        retranslate();
     }
     return QWidget::event(event);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The strip that points at the receipts scanned on the phone and not finished yet: shown on the
-// goods-receipt page above its tabs and on the warehouse page; hidden while there are none.
+// goods-receipt page above its tabs and on the warehouse page; hidden while there are none. The
+// page that holds it may ask for a thin strip (the property "compact") or a pill among its
+// header's buttons, the count alone with the whole text as its tooltip (the property "pill").
 #include "core/state/subscription.h"
 #include "features/kirim/data/kirim_models.h"
 
@@ -43,6 +45,7 @@ private:
     IconWidget* icon_;
     QLabel* text_;
     AppButton* continue_;
+    bool pill_ = false;
     Subscriptions subs_;
 };
 

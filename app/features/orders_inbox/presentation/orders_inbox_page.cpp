@@ -153,6 +153,7 @@ OrdersInboxPage::OrdersInboxPage(ProviderContainer& container, QWidget* parent)
     column->setSpacing(14);
 
     auto* titleRow = new QHBoxLayout;
+    titleRow_ = titleRow;
     title_ = plainLabel(u"largeTitle"_s, this);
     titleRow->addWidget(title_);
     titleRow->addStretch(1);
@@ -187,6 +188,7 @@ OrdersInboxPage::OrdersInboxPage(ProviderContainer& container, QWidget* parent)
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(14);
     auto* chipBox = new QWidget(content_);
+    chipBox_ = chipBox;
     auto* chipFlow = new FlowLayout(chipBox, 8, 8);
     chipFlow->setContentsMargins(0, 0, 0, 0);
     for (const InboxFilter& f : inboxFilters) {
@@ -209,6 +211,7 @@ OrdersInboxPage::OrdersInboxPage(ProviderContainer& container, QWidget* parent)
     auto* head = new QWidget(card);
     head->setObjectName(u"ordersHead"_s);
     head->setMinimumHeight(52);
+    head_ = head;
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(ordersinbox::rowPadding, 6, ordersinbox::rowPadding, 6);
     headRow->setSpacing(0);
@@ -349,6 +352,35 @@ void OrdersInboxPage::retranslate() {
     empty_->setTitle(orders_inbox_texts::empty());
     renderSelection();
     list_->viewport()->update();
+}
+
+void OrdersInboxPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void OrdersInboxPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 20, compact ? 16 : 24, compact ? 8 : 20);
+    column->setSpacing(compact ? 6 : 14);
+    content_->layout()->setSpacing(compact ? 6 : 14);
+    for (AppButton* b : {settings_, excel_, pdf_, clearSelection_}) {
+        b->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(b);
+    }
+    // Folded, the chips stand on the title's line.
+    if (compact)
+        titleRow_->insertWidget(1, chipBox_);
+    else
+        static_cast<QVBoxLayout*>(content_->layout())->insertWidget(0, chipBox_);
+    head_->setMinimumHeight(compact ? 36 : 52);
+    head_->layout()->setContentsMargins(ordersinbox::rowPadding, compact ? 0 : 6, ordersinbox::rowPadding,
+                                        compact ? 0 : 6);
+    pager_->setContentsMargins(12, compact ? 2 : 6, 12, compact ? 2 : 6);
+    delegate_->setCompact(compact);
+    list_->doItemsLayout();
 }
 
 void OrdersInboxPage::changeEvent(QEvent* event) {

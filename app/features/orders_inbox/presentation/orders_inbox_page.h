@@ -24,6 +24,7 @@ class PaginationBar;
 class ProgressLine;
 class ProviderContainer;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -74,12 +75,18 @@ public:
     ProgressLine* progress() const { return progress_; }
     // The chips in their order: new, pending, accepted, fulfilled, all.
     QList<AppButton*> filterChips() const { return chips_; }
+    // Below this height (a short window) the page folds so that its list keeps eight rows:
+    // thinner margins and gaps, lower buttons, head and rows.
+    static constexpr int compactBelowHeight = 600;
+    bool isCompact() const { return compact_; }
 
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
     static QCoro::Task<void> runAct(QPointer<OrdersInboxPage> self, UserOrder order, QString status);
     static QCoro::Task<void> runDownload(QPointer<OrdersInboxPage> self, QList<qint64> ids, QString format);
     static QCoro::Task<bool> confirmReject(QPointer<OrdersInboxPage> self, UserOrder order);
@@ -104,6 +111,10 @@ private:
     QWidget* content_ = nullptr;
     QList<AppButton*> chips_;
     QCheckBox* headCheck_ = nullptr;
+    QWidget* head_ = nullptr;
+    QWidget* chipBox_ = nullptr;
+    QHBoxLayout* titleRow_ = nullptr;
+    bool compact_ = false;
     QStackedWidget* headStack_ = nullptr;
     QWidget* titles_ = nullptr;
     QWidget* selectionBar_ = nullptr;

@@ -88,7 +88,8 @@ QList<RowAction> rowActions(const UserOrder& order, const QRect& cell) {
     int right = cell.right();
     for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
         const int w = fm.horizontalAdvance(it->label) + 20;
-        it->rect = QRect(right - w + 1, cell.center().y() - 16, w, 32);
+        const int h = std::min(32, cell.height() - 12);
+        it->rect = QRect(right - w + 1, cell.center().y() - h / 2, w, h);
         right -= w + 6;
     }
     return actions;
@@ -152,7 +153,7 @@ QRect OrdersInboxRowDelegate::checkRect(const QRect& row) {
 }
 
 QSize OrdersInboxRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-    return {720, ordersinbox::rowHeight};
+    return {720, compact_ ? ordersinbox::compactRowHeight : ordersinbox::rowHeight};
 }
 
 void OrdersInboxRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -196,9 +197,27 @@ void OrdersInboxRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& opti
     };
     text(cells[1], inboxSmallerFont(base), theme.secondaryText, o.id ? u"#"_s + QString::number(*o.id) : u"—"_s);
 
-    // The buyer block: one to three lines, centred as a whole.
-    const QString line2 = inboxBuyerLine(o);
-    const QString note = o.note.value_or(QString()).trimmed();
+    // The buyer block: one to three lines (two in a low row), centred as a whole.
+    QString line2 = inboxBuyerLine(o);
+    QString note = o.note.value_or(QString()).trimmed();
+    // A low row's buyer column is narrow: the phone leads, so that what gives way is who placed
+    // the order, as a name may.
+    if (compact_ && o.orderedByName() && o.buyerPhone && !o.buyerPhone->isEmpty())
+        line2 = clientphone::formatPhone(o.buyerPhone) + u" · "_s + *o.orderedByName();
+    if (compact_ && !note.isEmpty()) {
+        // The note follows the phone in what the phone leaves (the details dialog has it whole).
+        if (line2.isEmpty()) {
+            line2 = note;
+        } else {
+            QFont smallFont = option.font;
+            smallFont.setPixelSize(12);
+            const QFontMetrics fm(smallFont);
+            const int left = ordersinbox::columnRects(r)[2].width() - 8 - fm.horizontalAdvance(line2 + u" · "_s);
+            const QString shown = fm.elidedText(format::displayText(note), Qt::ElideRight, left);
+            if (shown.size() > 1) line2 += u" · "_s + shown;
+        }
+        note.clear();
+    }
     const int lines = 1 + (line2.isEmpty() ? 0 : 1) + (note.isEmpty() ? 0 : 1);
     int top = r.center().y() - (20 + (lines - 1) * 16) / 2;
     const QRect buyer = cells[2];

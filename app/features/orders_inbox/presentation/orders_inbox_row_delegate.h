@@ -24,6 +24,8 @@ inline constexpr int checkColumnWidth = 44;
 inline constexpr int columnFlex[] = {1, 4, 3, 3, 3, 2, 4};
 inline constexpr int rowPadding = 12;
 inline constexpr int rowHeight = 68;
+// A folded list's rows (a short window): the buyer block in two lines, lower buttons.
+inline constexpr int compactRowHeight = 40;
 // The eight cells of a row (or of the head) of that width: the shares of columnFlex, but no
 // column narrower than its content needs (columnNeeds) but the buyer's.
 QList<QRect> columnRects(const QRect& row);
@@ -37,7 +39,8 @@ struct RowAction {
     bool filled = false;
     QColor color;
 };
-// The buttons of the order's status, right-aligned in its action cell.
+// The buttons of the order's status, right-aligned in its action cell and centred in its height
+// (lower in a low row).
 QList<RowAction> rowActions(const UserOrder& order, const QRect& cell);
 // The buyer's shown name: a guest's name (else "Mehmon"), else the buyer shop's (else
 // "Xaridor do'koni").
@@ -57,6 +60,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static QRect checkRect(const QRect& row);
+    // Lower rows: the buyer's second line and the note share one line.
+    void setCompact(bool compact) { compact_ = compact; }
+    bool isCompact() const { return compact_; }
 
     QList<int> paintedActions(const QModelIndex& index) const override;
     void firePaintedAction(const QModelIndex& index, int action) override;
@@ -80,4 +86,5 @@ private:
     Clock& clock_;
     RowTints tints_;
     Timer frames_;
+    bool compact_ = false;
 };

@@ -16,6 +16,7 @@
 #include "shared/format/trade_decimal.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
@@ -76,6 +77,7 @@ StockMovementsTab::StockMovementsTab(ProviderContainer& container, SkladProduct 
     stockBox_->hide();
     column->addWidget(stockBox_);
     auto* card = new CardFrame(content_);
+    card_ = card;
     card->body()->setSpacing(0);
     cardStack_ = new QStackedWidget(card);
     auto* emptyBox = new QWidget(cardStack_);
@@ -89,13 +91,22 @@ StockMovementsTab::StockMovementsTab(ProviderContainer& container, SkladProduct 
     list_ = new SkladPagedList(cardStack_);
     list_->setObjectName(u"movementsList"_s);
     list_->setModel(model_);
-    list_->setItemDelegate(new StockMovementRowDelegate(list_));
+    delegate_ = new StockMovementRowDelegate(list_);
+    list_->setItemDelegate(delegate_);
     cardStack_->addWidget(list_);
     card->body()->addWidget(cardStack_, 1);
     column->addWidget(card, 1);
     stack_->addWidget(content_);
     connect(list_, &SkladPagedList::nearEnd, this, [this] { checkScroll(); });
     reload();
+}
+
+void StockMovementsTab::setCompact(bool compact) {
+    stockBox_->layout()->setContentsMargins(16, compact ? 4 : 12, 16, compact ? 4 : 12);
+    content_->layout()->setSpacing(compact ? 6 : 12);
+    card_->body()->setContentsMargins(16, compact ? 4 : 16, 16, compact ? 4 : 16);
+    delegate_->setCompact(compact);
+    list_->doItemsLayout();
 }
 
 void StockMovementsTab::reload() {
@@ -185,13 +196,16 @@ ProductInventoryPage::ProductInventoryPage(ProviderContainer& container, qint64 
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);
     auto* header = new QHBoxLayout();
+    header_ = header;
     back_ = iconButton(icons::arrowBack, u"backButton"_s, this);
     connect(back_, &QToolButton::clicked, this,
             [this] { container_.read(navigatorProvider).backOrReplace(SkladRoutes::product(id_)); });
     header->addWidget(back_, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout();
+    titles_ = titles;
     title_ = plainLabel(u"largeTitle"_s, this);
-    subtitle_ = plainLabel(u"secondary"_s, this);
+    // A long product name gives way to the tabs and buttons beside it (its tooltip holds it).
+    subtitle_ = elidedLabel(u"secondary"_s, this);
     subtitle_->setObjectName(u"inventorySubtitle"_s);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
@@ -246,6 +260,30 @@ void ProductInventoryPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
+void ProductInventoryPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void ProductInventoryPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 16, compact ? 16 : 24, compact ? 8 : 16);
+    column->setSpacing(compact ? 6 : 12);
+    for (AppButton* b : {returns_, kirim_}) {
+        b->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(b);
+    }
+    // Folded, the tabs stand in the header between the title and the buttons.
+    header_->setStretchFactor(titles_, compact ? 0 : 1);
+    if (compact)
+        header_->insertWidget(header_->indexOf(returns_), tabs_, 1, Qt::AlignVCenter);
+    else
+        column->insertWidget(1, tabs_, 0, Qt::AlignLeft);
+    for (StockMovementsTab* tab : movementTabs_) tab->setCompact(compact);
+}
+
 void ProductInventoryPage::retranslate() {
     title_->setText(l10n::uzRu(u"Ombor boshqaruvi", u"Управление запасами"));
     returns_->setText(l10n::uzRu(u"Qaytarish va hisobdan chiqarish", u"Возвраты и списания"));
@@ -267,6 +305,7 @@ void ProductInventoryPage::showProduct() {
     if (product_ && movementTabs_.isEmpty()) {
         for (const QString& type : {u"purchase"_s, u"sale"_s}) {
             auto* tab = new StockMovementsTab(container_, *product_, type, stack_);
+            tab->setCompact(compact_);
             movementTabs_ << tab;
             stack_->addWidget(tab);
         }

@@ -13,6 +13,10 @@
 #include <optional>
 
 class AppButton;
+class CardFrame;
+class QHBoxLayout;
+class QVBoxLayout;
+class StockMovementRowDelegate;
 class ProviderContainer;
 class QLabel;
 class SkladPagedList;
@@ -33,11 +37,17 @@ public:
     AppButton* kirimButton() const { return kirim_; }
     AppButton* returnsButton() const { return returns_; }
     int reloadCounter() const { return reloads_; }
+    // Below this height (a short window) the page folds so that its movements keep eight rows:
+    // thinner margins, the tabs beside the title, lower buttons, stock line and rows.
+    static constexpr int compactBelowHeight = 600;
+    bool isCompact() const { return compact_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
     void retranslate();
     void showProduct();
     void bumpReloads();
@@ -49,6 +59,9 @@ private:
     std::optional<SkladProduct> passed_;
     std::optional<SkladProduct> product_;
     int reloads_ = 0;
+    bool compact_ = false;
+    QHBoxLayout* header_;
+    QVBoxLayout* titles_;
     QToolButton* back_;
     QLabel* title_;
     QLabel* subtitle_;
@@ -75,6 +88,8 @@ public:
     StockMovementListModel* model() const { return model_; }
     SkladPagedList* list() const { return list_; }
     void checkScroll();
+    // A thinner stock line and lower rows, for a short window.
+    void setCompact(bool compact);
 
 private:
     QCoro::Task<> load(bool fromStart);
@@ -98,6 +113,8 @@ private:
     QLabel* stockValue_;
     QLabel* stockLabel_;
     QStackedWidget* cardStack_;
+    CardFrame* card_;
+    StockMovementRowDelegate* delegate_;
     QLabel* empty_;
     SkladPagedList* list_;
 };

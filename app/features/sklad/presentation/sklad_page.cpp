@@ -861,6 +861,21 @@ void SkladPage::focusSearchOnce() {
 void SkladPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     setCompact(height() < compactBelowHeight);
+    setTight(height() < tightBelowHeight);
+}
+
+void SkladPage::setTight(bool tight) {
+    if (tight == tight_) return;
+    tight_ = tight;
+    view_->verticalHeader()->setDefaultSectionSize(tight ? 36 : compact_ ? 38 : 56);
+    view_->horizontalHeader()->setFixedHeight(tight ? 30 : compact_ ? 32 : 40);
+    if (!banner_) return;
+    // The pill ends the filters' line, where there is room beside the search.
+    if (tight)
+        search_->parentWidget()->layout()->addWidget(banner_);
+    else
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, banner_);
+    if (bannerBuilt_) bannerBuilt_->setProperty("pill", tight);
 }
 
 void SkladPage::setCompact(bool compact) {
@@ -911,9 +926,8 @@ void SkladPage::fillFiltersMenu() {
         a->setCheckable(true);
         a->setChecked(i == sort_->currentIndex());
         order->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] {
-            container_.notifier(skladQueryProvider).setSort(skladSortMenu().value(i));
-        });
+        connect(a, &QAction::triggered, this,
+                [this, i] { container_.notifier(skladQueryProvider).setSort(skladSortMenu().value(i)); });
     }
     if (wholesaleOn_) {
         filtersMenu_->addSeparator();

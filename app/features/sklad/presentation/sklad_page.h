@@ -67,6 +67,10 @@ public:
     // beside the folders and no shortcut line.
     static constexpr int compactBelowHeight = 740;
     bool isCompact() const { return compact_; }
+    // Below this height (the smallest window) it folds further: the phone-drafts banner becomes
+    // a pill at the end of the filters' line, and the rows and head are lower still.
+    static constexpr int tightBelowHeight = 600;
+    bool isTight() const { return tight_; }
     AppButton* filtersButton() const { return moreFilters_; }
 
 protected:
@@ -105,6 +109,7 @@ private:
     void focusSearchOnce();
     Clock& clock() const;
     void setCompact(bool compact);
+    void setTight(bool tight);
     void fillFiltersMenu();
 
     ProviderContainer& container_;
@@ -120,6 +125,7 @@ private:
     Timer searchTimer_;
     bool focusedOnce_ = false;
     bool compact_ = false;
+    bool tight_ = false;
     QWidget* filterSet_ = nullptr;  // the stock chips, the sort and the price chips
     AppButton* moreFilters_ = nullptr;
     QMenu* filtersMenu_ = nullptr;

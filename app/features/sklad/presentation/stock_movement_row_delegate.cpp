@@ -13,8 +13,11 @@ namespace {
 namespace movementrow {
 
 constexpr int padY = 10;
+constexpr int compactPadY = 4;
 constexpr int gap = 12;
 constexpr int markSize = 34;
+constexpr int compactMarkSize = 28;
+constexpr int priceGap = 10;  // between the unit price and the profit on one line
 constexpr int whenWidth = 140;
 constexpr int lineGap = 2;
 
@@ -65,37 +68,63 @@ QList<QFont> rightFonts(const StockMovementRowView& v) {
 }  // namespace movementrow
 }  // namespace
 
-int StockMovementRowDelegate::rowHeight(const StockMovementRowView& v) {
+int StockMovementRowDelegate::rowHeight(const StockMovementRowView& v, bool compact) {
     using namespace movementrow;
+    if (compact) {
+        QList<QFont> right{quantityFont(v.cancelled)};
+        if (!v.unitPrice.isEmpty() || !v.profit.isEmpty()) right << smallStrongFont();
+        return std::max({compactMarkSize, lineHeight(whenFont()), stackHeight(middleFonts(v)), stackHeight(right)}) +
+               2 * compactPadY;
+    }
     const int content =
         std::max({markSize, lineHeight(whenFont()), stackHeight(middleFonts(v)), stackHeight(rightFonts(v))});
     return content + 2 * padY;
 }
 
-StockMovementRowDelegate::Parts StockMovementRowDelegate::parts(const QRect& row, const StockMovementRowView& v) {
+StockMovementRowDelegate::Parts StockMovementRowDelegate::parts(const QRect& row, const StockMovementRowView& v,
+                                                                bool compact) {
     using namespace movementrow;
     Parts out;
-    const int top = row.top() + padY;
-    out.mark = QRect(row.left(), top, markSize, markSize);
+    const int top = row.top() + (compact ? compactPadY : padY);
+    const int mark = compact ? compactMarkSize : markSize;
+    out.mark = QRect(row.left(), top, mark, mark);
     out.when = QRect(out.mark.right() + 1 + gap, top, whenWidth, lineHeight(whenFont()));
     // The right column is as wide as its widest line.
     const QStringList rightTexts{v.quantity, v.unitPrice, v.profit};
     const QList<QFont> rightFontList{quantityFont(v.cancelled), smallFont(), smallStrongFont()};
-    int rightWidth = 0;
-    for (int i = 0; i < 3; ++i)
-        rightWidth = std::max(rightWidth, QFontMetrics(rightFontList[i]).horizontalAdvance(rightTexts[i]) + 2);
-    const int rightLeft = row.right() + 1 - rightWidth;
-    int y = top;
-    out.quantity = QRect(rightLeft, y, rightWidth, lineHeight(rightFontList[0]));
-    y = out.quantity.bottom() + 1 + lineGap;
-    if (!v.unitPrice.isEmpty()) {
-        out.unitPrice = QRect(rightLeft, y, rightWidth, lineHeight(smallFont()));
-        y = out.unitPrice.bottom() + 1 + lineGap;
+    QList<int> widths;
+    for (int i = 0; i < 3; ++i) widths << QFontMetrics(rightFontList[i]).horizontalAdvance(rightTexts[i]) + 2;
+    int rightLeft = 0;
+    if (compact) {
+        // The unit price, then the profit, on the line under the quantity.
+        const bool both = !v.unitPrice.isEmpty() && !v.profit.isEmpty();
+        const int second =
+            (v.unitPrice.isEmpty() ? 0 : widths[1]) + (both ? priceGap : 0) + (v.profit.isEmpty() ? 0 : widths[2]);
+        const int rightWidth = std::max(widths[0], second);
+        rightLeft = row.right() + 1 - rightWidth;
+        out.quantity = QRect(rightLeft, top, rightWidth, lineHeight(rightFontList[0]));
+        const int y = out.quantity.bottom() + 1 + lineGap;
+        const int h = lineHeight(smallStrongFont());
+        if (!v.profit.isEmpty()) out.profit = QRect(row.right() + 1 - widths[2], y, widths[2], h);
+        if (!v.unitPrice.isEmpty())
+            out.unitPrice =
+                QRect(row.right() + 1 - widths[2] * int(!v.profit.isEmpty()) - (both ? priceGap : 0) - widths[1], y,
+                      widths[1], h);
+    } else {
+        const int rightWidth = std::max({widths[0], widths[1], widths[2]});
+        rightLeft = row.right() + 1 - rightWidth;
+        int y = top;
+        out.quantity = QRect(rightLeft, y, rightWidth, lineHeight(rightFontList[0]));
+        y = out.quantity.bottom() + 1 + lineGap;
+        if (!v.unitPrice.isEmpty()) {
+            out.unitPrice = QRect(rightLeft, y, rightWidth, lineHeight(smallFont()));
+            y = out.unitPrice.bottom() + 1 + lineGap;
+        }
+        if (!v.profit.isEmpty()) out.profit = QRect(rightLeft, y, rightWidth, lineHeight(smallStrongFont()));
     }
-    if (!v.profit.isEmpty()) out.profit = QRect(rightLeft, y, rightWidth, lineHeight(smallStrongFont()));
     const int middleLeft = out.when.right() + 1 + gap;
     const int middleWidth = std::max(0, rightLeft - gap - middleLeft);
-    y = top;
+    int y = top;
     for (const QFont& f : middleFonts(v)) {
         out.middle << QRect(middleLeft, y, middleWidth, lineHeight(f));
         y += lineHeight(f) + lineGap;
@@ -117,7 +146,7 @@ void StockMovementRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         p->drawLine(option.rect.topLeft(), option.rect.topRight());
     }
     if (v.cancelled) p->setOpacity(0.55);
-    const Parts at = parts(option.rect, v);
+    const Parts at = parts(option.rect, v, compact_);
     const QColor colour = v.colour();
     p->setPen(Qt::NoPen);
     p->setBrush(withAlpha(colour, 0.1));
@@ -155,5 +184,5 @@ void StockMovementRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
 QSize StockMovementRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const StockMovementListModel*>(index.model());
     const std::optional<StockMovementRowView> view = model ? model->rowView(index.row()) : std::nullopt;
-    return {option.rect.width(), view ? rowHeight(*view) : 44};
+    return {option.rect.width(), view ? rowHeight(*view, compact_) : 44};
 }

@@ -19,9 +19,16 @@ public:
         QRect unitPrice;
         QRect profit;
     };
-    static Parts parts(const QRect& row, const StockMovementRowView& view);
-    static int rowHeight(const StockMovementRowView& view);
+    // compact: a low row for a short window, the unit price and the profit on one line under
+    // the quantity, a smaller mark.
+    static Parts parts(const QRect& row, const StockMovementRowView& view, bool compact = false);
+    static int rowHeight(const StockMovementRowView& view, bool compact = false);
+
+    void setCompact(bool compact) { compact_ = compact; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    bool compact_ = false;
 };

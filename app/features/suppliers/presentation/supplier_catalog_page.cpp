@@ -155,16 +155,7 @@ void SupplierCatalogPage::changeEvent(QEvent* event) {
 }
 
 bool SupplierCatalogPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
-        // As many whole tiles as fit, widened to fill the row.
-        const int minimum = SupplierCatalogTileDelegate::tileWidth + SupplierCatalogTileDelegate::tileGap;
-        const int width = grid_->viewport()->width();
-        const int columns = std::max(1, width / minimum);
-        // A pixel short of the width: the view wraps a row that reaches its edge.
-        const QSize cell(std::max(minimum, (width - 1) / columns),
-                         SupplierCatalogTileDelegate::tileHeight + SupplierCatalogTileDelegate::tileGap);
-        if (grid_->gridSize() != cell) grid_->setGridSize(cell);
-    }
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) fitGrid();
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = grid_->currentIndex();
@@ -181,6 +172,32 @@ bool SupplierCatalogPage::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// As many whole tiles as fit, widened to fill the row.
+void SupplierCatalogPage::fitGrid() {
+    const int minimum = SupplierCatalogTileDelegate::tileWidth + SupplierCatalogTileDelegate::tileGap;
+    const int width = grid_->viewport()->width();
+    const int columns = std::max(1, width / minimum);
+    // A pixel short of the width: the view wraps a row that reaches its edge.
+    const QSize cell(std::max(minimum, (width - 1) / columns),
+                     delegate_->tileHeightNow() + SupplierCatalogTileDelegate::tileGap);
+    if (grid_->gridSize() != cell) grid_->setGridSize(cell);
+}
+
+void SupplierCatalogPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void SupplierCatalogPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 16, compact ? 16 : 24, compact ? 8 : 16);
+    column->setSpacing(compact ? 6 : 12);
+    delegate_->setCompact(compact);
+    fitGrid();
 }
 
 QWidget* SupplierCatalogPage::shownBody() const { return body_->currentWidget(); }

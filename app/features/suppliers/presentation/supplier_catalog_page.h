@@ -65,11 +65,19 @@ public:
     // The stepper of a product's tile while it is in the cart and shown.
     SupplierCatalogStepper* stepperOf(qint64 productId) const;
 
+    // Below this height (a short window) the page folds so that two rows of tiles show:
+    // thinner margins and gaps, low tiles with a thumbnail.
+    static constexpr int compactBelowHeight = 600;
+    bool isCompact() const { return compact_; }
+
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
+    void fitGrid();
     static QCoro::Task<void> runCheckout(QPointer<SupplierCatalogPage> self);
     void reloadCatalog();
     void render();
@@ -86,6 +94,7 @@ private:
     std::optional<QString> supplierName_;
     SupplierCatalogCart cart_;
     bool submitting_ = false;
+    bool compact_ = false;
     AsyncValue<SupplierCatalog> shown_;
 
     QToolButton* back_ = nullptr;

@@ -106,12 +106,14 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     p->setPen(QPen(focused ? AppColors::primaryColor() : theme.outline, focused ? 2 : 1));
     p->drawPath(card);
 
-    // The picture, greyed and faded while the product cannot be ordered.
-    const QRect image(tile.left() + 1, tile.top() + 1, tile.width() - 2, imageHeight);
+    // The picture, greyed and faded while the product cannot be ordered; a thumbnail at the
+    // top left of a low tile.
+    const QRect image = compact_ ? QRect(tile.left() + ctPad, tile.top() + ctPad, thumbSize, thumbSize)
+                                 : QRect(tile.left() + 1, tile.top() + 1, tile.width() - 2, imageHeight);
     QImage picture = product.imageUrl ? images_->image(*product.imageUrl) : QImage();
     QPainterPath top;
-    top.addRoundedRect(QRectF(image), 11, 11);
-    top.addRect(QRectF(image.left(), image.center().y(), image.width(), image.height() / 2.0));
+    top.addRoundedRect(QRectF(image), compact_ ? 8 : 11, compact_ ? 8 : 11);
+    if (!compact_) top.addRect(QRectF(image.left(), image.center().y(), image.width(), image.height() / 2.0));
     top.setFillRule(Qt::WindingFill);
     p->fillPath(top.simplified(), withAlpha(AppColors::primaryColor(), 0.06));
     const qreal faded = product.isAvailable ? 1.0 : 0.45;
@@ -123,11 +125,12 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
         drawFilledImage(p, QRectF(image), picture, 0);
         p->restore();
     } else {
-        paintElidedText(p, image, QString(QChar(icons::inventory)), theme::iconFont(44),
+        paintElidedText(p, image, QString(QChar(icons::inventory)), theme::iconFont(compact_ ? 28 : 44),
                         withAlpha(theme.secondaryText, 0.6), Qt::AlignCenter);
     }
     p->setOpacity(1);
-    if (!product.isAvailable) {
+    // A thumbnail has no room for the badge: the disabled button at the foot says as much.
+    if (!product.isAvailable && !compact_) {
         const QFont badgeFont = theme::uiFont(11, QFont::DemiBold);
         const QString badge = suppliers_texts::catalogUnavailable();
         const int w = std::min(image.width() - 16, QFontMetrics(badgeFont).horizontalAdvance(badge) + 18);
@@ -145,11 +148,17 @@ void SupplierCatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem&
     int y = image.bottom() + 10;
     const QFont nameFont = theme::uiFont(14, QFont::DemiBold);
     const int nameLine = QFontMetrics(nameFont).height();
-    const QStringList lines = twoLinesElided(texts.name, nameFont, width);
+    // Beside the thumbnail in a low tile.
+    const int nameLeft = compact_ ? image.right() + 1 + 10 : left;
+    const int nameWidth = compact_ ? tile.right() - ctPad - nameLeft + 1 : width;
+    if (compact_) y = image.top();
+    const QStringList lines = twoLinesElided(texts.name, nameFont, nameWidth);
     for (qsizetype i = 0; i < 2; ++i) {
-        if (i < lines.size()) paintElidedText(p, QRect(left, y, width, nameLine), lines[i], nameFont, theme.onSurface);
+        if (i < lines.size())
+            paintElidedText(p, QRect(nameLeft, y, nameWidth, nameLine), lines[i], nameFont, theme.onSurface);
         y += nameLine;
     }
+    if (compact_) y = std::max(y, image.bottom() + 1);
     y += 6;
     const QFont priceFont = theme::uiFont(14, QFont::Bold);
     const int priceLine = QFontMetrics(priceFont).height();

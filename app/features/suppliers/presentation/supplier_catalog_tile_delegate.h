@@ -17,6 +17,10 @@ public:
     static constexpr int tileHeight = 292;
     static constexpr int tileGap = 12;
     static constexpr int imageHeight = 124;
+    // A folded grid's tiles (a short window): the picture a thumbnail beside the name, so that
+    // two rows of tiles show.
+    static constexpr int compactTileHeight = 160;
+    static constexpr int thumbSize = 56;
     static QColor wholesaleBlue() { return QColor::fromRgba(0xFF2F80ED); }
 
     SupplierCatalogTileDelegate(SupplierCatalogListModel* model, Clock& clock, QAbstractItemView* view);
@@ -43,6 +47,9 @@ public:
     };
     TileTexts textsAt(int sourceRow) const;
     RemoteImages* images() const { return images_; }
+    void setCompact(bool compact) { compact_ = compact; }
+    bool isCompact() const { return compact_; }
+    int tileHeightNow() const { return compact_ ? compactTileHeight : tileHeight; }
 
 signals:
     void addPressed(int sourceRow);
@@ -56,6 +63,7 @@ private:
     SupplierCatalogListModel* model_;
     RemoteImages* images_;
     int pressedAddRow_ = -1;  // the tile whose "Add" the button went down on
+    bool compact_ = false;
 };
 
 // The grid the tiles sit in: icon mode, wrapping, uniform cells of the tile's size, no selection;

@@ -104,11 +104,17 @@ SuppliersPage::SuppliersPage(ProviderContainer& container, QWidget* title, QWidg
     quick_->setObjectName(u"quickSupplierTransaction"_s);
     add_ = new AppButton(AppButton::Variant::Filled, actions_);
     add_->setObjectName(u"addSupplier"_s);
+    // On a short window the waiting confirmations stand among the actions as a pill.
+    pendingPill_ = new PendingConfirmationsBanner(container_, actions_);
+    pendingPill_->setPill(true);
+    pendingPill_->setFolded(true);
+    actionFlow->addWidget(pendingPill_);
     for (AppButton* b : {nearby_, quick_, add_}) actionFlow->addWidget(b);
     header->addWidget(actions_, 1, Qt::AlignVCenter);
     column->addLayout(header);
 
-    column->addWidget(new PendingConfirmationsBanner(container_, this));
+    pending_ = new PendingConfirmationsBanner(container_, this);
+    column->addWidget(pending_);
 
     // The toolbar takes the free width; the total stands behind it.
     auto* toolRow = new QHBoxLayout();
@@ -250,6 +256,29 @@ void SuppliersPage::retranslate() {
     render();
 }
 
+void SuppliersPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void SuppliersPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 20, compact ? 16 : 24, compact ? 8 : 20);
+    column->setSpacing(compact ? 6 : 12);
+    for (AppButton* b : {nearby_, quick_, add_}) {
+        b->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+        repolish(b);
+    }
+    pending_->setFolded(compact);
+    pendingPill_->setFolded(!compact);
+    pager_->setContentsMargins(12, compact ? 2 : 6, 12, compact ? 2 : 6);
+    delegate_->setCompact(compact);
+    fitHeadToList();
+    list_->doItemsLayout();
+}
+
 void SuppliersPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || isThemeChange(event)) retranslate();
@@ -307,6 +336,7 @@ void SuppliersPage::fitHeadToList() {
     if (!head_) return;
     // The labels stand over the cells: the rows lose the scroll bar's width when it shows.
     QMargins m = suppliersrow::headPadding();
+    if (compact_) m = {m.left(), 6, m.right(), 6};
     if (list_->verticalScrollBar()->isVisibleTo(list_)) m.setRight(m.right() + list_->verticalScrollBar()->width());
     head_->layout()->setContentsMargins(m);
 }

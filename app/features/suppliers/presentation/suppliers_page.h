@@ -13,6 +13,7 @@ class AppButton;
 class EmptyState;
 class ErrorView;
 class PaginationBar;
+class PendingConfirmationsBanner;
 class ProgressLine;
 class ProviderContainer;
 class QComboBox;
@@ -55,12 +56,19 @@ public:
     SuppliersListModel* model() const { return model_; }
     PaginationBar* pager() const { return pager_; }
     const Debouncer& debouncer() const { return debounce_; }
+    // Below this height (a short window) the page folds so that its list keeps eight rows:
+    // thinner margins, lower buttons, head and rows, the waiting confirmations as a pill in the
+    // header.
+    static constexpr int compactBelowHeight = 600;
+    bool isCompact() const { return compact_; }
 
 protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
     void retranslate();
     void render();
     void renderRights();
@@ -76,6 +84,9 @@ private:
     AppButton* nearby_ = nullptr;
     AppButton* quick_ = nullptr;
     AppButton* add_ = nullptr;
+    PendingConfirmationsBanner* pending_ = nullptr;
+    PendingConfirmationsBanner* pendingPill_ = nullptr;
+    bool compact_ = false;
     QLineEdit* search_ = nullptr;
     QComboBox* sort_ = nullptr;
     QToolButton* refresh_ = nullptr;

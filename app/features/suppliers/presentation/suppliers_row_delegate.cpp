@@ -39,8 +39,8 @@ QMargins headPadding() { return {padding, 10, padding + chevronWidth, 10}; }
 
 namespace {
 // Where the avatar of a row sits.
-QPointF suppliersRowAvatarCentre(const QRect& cell) {
-    return {cell.left() + qreal(suppliersrow::avatarRadius), cell.center().y() + 0.5};
+QPointF suppliersRowAvatarCentre(const QRect& cell, int radius) {
+    return {cell.left() + qreal(radius), cell.center().y() + 0.5};
 }
 }  // namespace
 
@@ -51,7 +51,7 @@ SuppliersRowDelegate::SuppliersRowDelegate(QAbstractItemView* view, SuppliersLis
 
 QSize SuppliersRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     // As wide as the view: the cells share whatever width there is.
-    return {1, suppliersrow::height};
+    return {1, compact_ ? suppliersrow::compactHeight : suppliersrow::height};
 }
 
 void SuppliersRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -89,12 +89,13 @@ void SuppliersRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
     const QRect supplier = cells[0];
     const SupplierAvatarLook look{s.name, s.imageUrl, s.isBexloraUser, s.unseenTransactionsCount > 0};
     const QImage image = supplierAvatarFetches(s.imageUrl) ? images_->image(*s.imageUrl) : QImage();
-    paintSupplierAvatar(p, suppliersRowAvatarCentre(supplier), suppliersrow::avatarRadius, look, image);
-    const QRect names = supplier.adjusted(2 * suppliersrow::avatarRadius + 12, 0, 0, 0);
-    const int top = r.center().y() - 19;
-    text(names, semi, theme.onSurface, model_->data(index, Qt::DisplayRole).toString(), top, 20);
-    text(names, small, theme.secondaryText, model_->data(index, SuppliersListModel::PhoneRole).toString(), top + 21,
-         17);
+    const int radius = compact_ ? suppliersrow::compactAvatarRadius : suppliersrow::avatarRadius;
+    paintSupplierAvatar(p, suppliersRowAvatarCentre(supplier, radius), radius, look, image);
+    const QRect names = supplier.adjusted(2 * radius + (compact_ ? 10 : 12), 0, 0, 0);
+    const int top = r.center().y() - (compact_ ? 18 : 19);
+    text(names, semi, theme.onSurface, model_->data(index, Qt::DisplayRole).toString(), top, compact_ ? 19 : 20);
+    text(names, small, theme.secondaryText, model_->data(index, SuppliersListModel::PhoneRole).toString(),
+         top + (compact_ ? 19 : 21), 17);
     text(cells[1], base, theme.secondaryText, model_->data(index, SuppliersListModel::AddressRole).toString(), r.top(),
          r.height());
     text(cells[2], base, theme.secondaryText, model_->data(index, SuppliersListModel::CreatorRole).toString(), r.top(),
@@ -124,8 +125,8 @@ bool SuppliersRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     if (event->type() == QEvent::ToolTip && index.row() < model_->rowCount()) {
         const SupplierListItem& s = model_->at(index.row());
         const QRect supplier = suppliersrow::cellRects(option.rect, int(model_->columns().size())).first();
-        const QPointF centre = suppliersRowAvatarCentre(supplier);
-        const qreal reach = suppliersrow::avatarRadius;
+        const qreal reach = compact_ ? suppliersrow::compactAvatarRadius : suppliersrow::avatarRadius;
+        const QPointF centre = suppliersRowAvatarCentre(supplier, int(reach));
         if (s.isBexloraUser && QLineF(centre, event->pos()).length() <= reach) {
             QToolTip::showText(event->globalPos(), l10n::tr(u"Пользователь Bexlora", u"Bexlora foydalanuvchisi"), view);
             return true;

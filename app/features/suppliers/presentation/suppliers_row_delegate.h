@@ -18,6 +18,9 @@ inline constexpr int padding = 16;
 inline constexpr int chevronWidth = 28;
 inline constexpr int height = 64;
 inline constexpr int avatarRadius = 20;
+// The rows of a folded list (a short window): a smaller avatar beside the name over the phone.
+inline constexpr int compactHeight = 40;
+inline constexpr int compactAvatarRadius = 14;
 inline constexpr int supplierFlex = 4;
 inline constexpr int addressFlex = 3;
 inline constexpr int addedByFlex = 2;
@@ -39,6 +42,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     RemoteImages* images() const { return images_; }
+    void setCompact(bool compact) { compact_ = compact; }
+    bool isCompact() const { return compact_; }
 
 signals:
     void rowClicked(int row);
@@ -53,4 +58,5 @@ private:
     QAbstractItemView* view_;
     SuppliersListModel* model_;
     RemoteImages* images_;
+    bool compact_ = false;
 };

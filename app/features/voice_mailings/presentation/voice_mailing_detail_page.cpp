@@ -106,6 +106,7 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
     calls->setPadding(0);
     calls->body()->setSpacing(0);
     QLabel* heading = plainLabel(u"sectionTitle"_s, calls);
+    heading_ = heading;
     heading->setText(l10n::tr(u"Звонки", u"Qo'ng'iroqlar"));
     heading->setFont(theme::uiFont(16, QFont::DemiBold));
     heading->setContentsMargins(16, 12, 16, 8);
@@ -123,6 +124,10 @@ VoiceMailingDetailBody::VoiceMailingDetailBody(ProviderContainer& container, qin
         calls->body()->addWidget(calls_, 1);
     }
     row->addWidget(calls, 1);
+}
+
+void VoiceMailingDetailBody::setCompact(bool compact) {
+    heading_->setContentsMargins(16, compact ? 6 : 12, 16, compact ? 4 : 8);
 }
 
 VoiceMailingDetailPage::VoiceMailingDetailPage(ProviderContainer& container, qint64 mailingId, QWidget* parent)
@@ -188,7 +193,24 @@ void VoiceMailingDetailPage::render() {
     body_ = new VoiceMailingDetailBody(container_, shopId, *detail, [container, mailingId, shopId] {
         container->invalidate(voiceMailingDetailProvider({mailingId, shopId}));
     });
+    body_->setCompact(compact_);
     frame_->bodySlot()->layout()->addWidget(body_);
+}
+
+void VoiceMailingDetailPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelowHeight);
+}
+
+void VoiceMailingDetailPage::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    auto* column = static_cast<QVBoxLayout*>(frame_->layout());
+    column->setContentsMargins(compact ? 16 : 24, compact ? 8 : 20, compact ? 16 : 24, compact ? 8 : 20);
+    column->setSpacing(compact ? 6 : 14);
+    frame_->cancelButton()->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
+    repolish(frame_->cancelButton());
+    if (body_) body_->setCompact(compact);
 }
 
 void VoiceMailingDetailPage::cancelMailing() {

@@ -34,8 +34,11 @@ public:
     VoiceCallList* calls() const { return calls_; }
     QWidget* progressLine() const { return progress_; }
     QList<QWidget*> chips() const { return chips_; }
+    // A lower heading over the calls, for a short window.
+    void setCompact(bool compact);
 
 private:
+    QLabel* heading_ = nullptr;
     VoiceCallList* calls_ = nullptr;
     QWidget* progress_ = nullptr;
     QList<QWidget*> chips_;
@@ -58,8 +61,16 @@ public:
 
     void reload();
     void cancelMailing();
+    // Below this height (a short window) the page folds so that its calls keep their rows:
+    // thinner margins and gaps, a lower heading and cancel button.
+    static constexpr int compactBelowHeight = 600;
+    bool isCompact() const { return compact_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
     QCoro::Task<void> runCancel();
     void listen();
     void render();
@@ -68,6 +79,7 @@ private:
     qint64 mailingId_;
     std::optional<qint64> shopId_;
     bool cancelling_ = false;
+    bool compact_ = false;
     std::optional<VoiceMailingDetail> shown_;
     MailingDetailFrame* frame_ = nullptr;
     VoiceMailingDetailBody* body_ = nullptr;

@@ -74,7 +74,7 @@ QList<int> KassaEntryRowDelegate::measure(const QList<int>& headWidths) {
 }
 
 QSize KassaEntryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), kassatable::rowHeight};
+    return {option.rect.width(), compact_ ? kassatable::compactRowHeight : kassatable::rowHeight};
 }
 
 void KassaEntryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -12,6 +12,8 @@ inline const QList<int> columnFlex{3, 4, 2, 0, 0};
 inline constexpr int padding = 16;
 inline constexpr int deleteWidth = 40;
 inline constexpr int rowHeight = 60;
+// A folded table's rows (a short window): the comment's two lines still fit.
+inline constexpr int compactRowHeight = 40;
 // The five cells of a row under the columns' minimums; the bin's cell, when deletable, is at the
 // right end.
 QList<QRect> cells(const QRect& row, bool deletable, const QList<int>& minimums);
@@ -26,6 +28,7 @@ public:
 
     void setDeletable(bool deletable) { deletable_ = deletable; }
     bool deletable() const { return deletable_; }
+    void setCompact(bool compact) { compact_ = compact; }
     // Measures the dates and amounts of the model's entries and the heads' texts (one width per
     // column): the minimums the rows and the heads are laid out with.
     QList<int> measure(const QList<int>& headWidths);
@@ -47,5 +50,6 @@ protected:
 private:
     KassaEntriesListModel* model_;
     bool deletable_ = false;
+    bool compact_ = false;
     QList<int> minimums_;
 };

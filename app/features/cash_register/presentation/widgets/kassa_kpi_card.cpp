@@ -29,6 +29,7 @@ KassaKpiCard::KassaKpiCard(char16_t icon, QWidget* parent) : CardFrame(parent), 
     badge_->setFixedSize(kassaBadgeSize, kassaBadgeSize);
     row->addWidget(badge_, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
+    column_ = column;
     column->setSpacing(2);
     label_ = plainLabel(u"hint"_s, this);
     label_->setObjectName(u"kpiLabel"_s);
@@ -61,6 +62,17 @@ KassaKpiCard::KassaKpiCard(char16_t icon, QWidget* parent) : CardFrame(parent), 
     });
     accent_ = AppColors::primaryColor();
     paintBadge();
+}
+
+void KassaKpiCard::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    badge_->setVisible(!compact);
+    body()->setContentsMargins(compact ? 12 : 16, compact ? 6 : 16, compact ? 12 : 16, compact ? 6 : 16);
+    column_->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    column_->setSpacing(compact ? 8 : 2);
+    column_->setAlignment(label_, compact ? Qt::AlignVCenter : Qt::Alignment());
+    fitValue();
 }
 
 void KassaKpiCard::setLabel(const QString& label) { label_->setText(label); }
@@ -103,7 +115,7 @@ void KassaKpiCard::fitValue() {
     QFont font = value_->font();
     font.setWeight(QFont::Bold);
     const int room = std::max(40, value_->width());
-    int px = kassaValuePx;
+    int px = compact_ ? 16 : kassaValuePx;
     for (; px > 12; --px) {
         font.setPixelSize(px);
         if (QFontMetrics(font).horizontalAdvance(valueText_) <= room) break;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -23,6 +24,8 @@ public:
         icon_ = icon;
         paintBadge();
     }
+    // One low line for a short window: no badge, the label and then the value beside it.
+    void setCompact(bool compact);
     // Shows "—" and a retry that runs retry; an empty function shows the value again.
     void setFailed(std::function<void()> retry);
 
@@ -41,6 +44,8 @@ private:
     void paintBadge();
 
     char16_t icon_;
+    bool compact_ = false;
+    QBoxLayout* column_ = nullptr;
     QColor accent_;
     QString valueText_;
     QLabel* badge_ = nullptr;

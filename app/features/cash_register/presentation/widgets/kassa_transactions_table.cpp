@@ -130,6 +130,13 @@ void KassaTransactionsTable::setDeletable(bool deletable) {
     list_->viewport()->update();
 }
 
+void KassaTransactionsTable::setCompact(bool compact) {
+    header_->layout()->setContentsMargins(kassatable::padding, compact ? 6 : 12, kassatable::padding, compact ? 6 : 12);
+    pager_->setContentsMargins(12, compact ? 2 : 6, 12, compact ? 2 : 6);
+    delegate_->setCompact(compact);
+    list_->doItemsLayout();
+}
+
 bool KassaTransactionsTable::isDeletable() const { return delegate_->deletable(); }
 
 KassaTransactionsTable::Body KassaTransactionsTable::bodyState() const { return Body(stack_->currentIndex()); }

@@ -27,6 +27,8 @@ public:
     // With a bin on every row.
     void setDeletable(bool deletable);
     bool isDeletable() const;
+    // Lower heads and rows, for a short window.
+    void setCompact(bool compact);
 
     Body bodyState() const;
     QListView* list() const { return list_; }
