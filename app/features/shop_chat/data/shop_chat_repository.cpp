@@ -49,6 +49,15 @@ ShopChatResult<T> chatResultOf(const HttpResponse& response, Parse&& parse) {
     return result;
 }
 
+// What a call gives when its repository went while the request ran: no answer, and nothing of
+// the repository (its clock) read.
+template <class T>
+ShopChatResult<T> chatGone() {
+    ShopChatResult<T> gone;
+    gone.message = ApiFailure::genericMessage();
+    return gone;
+}
+
 QByteArray chatPhotoType(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"png") return "image/png";
@@ -196,7 +205,9 @@ QCoro::Task<ShopChatResult<ChatMessagesPage>> ShopChatRepository::messages(qint6
     Query query{{u"limit"_s, QString::number(limit)}};
     if (cursor) query.append({u"cursor"_s, *cursor});
     QCoro::Task<HttpResponse> sending = api_.client().get(chatPath(shopId, chatId) + u"/messages"_s, query);
+    const std::weak_ptr<const bool> alive = alive_;
     const HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatMessagesPage>();
     const QDateTime readAt = clock_.now();
     co_return chatResultOf<ChatMessagesPage>(
         response, [&readAt](const Json& b) { return ChatMessagesPage::fromJson(b, readAt); });
@@ -209,7 +220,9 @@ QCoro::Task<ShopChatResult<ChatMessage>> ShopChatRepository::sendText(qint64 sho
     json["body"] = body.toStdString();
     json["reply_to_id"] = chatIdJson(replyToId);
     QCoro::Task<HttpResponse> sending = api_.client().post(chatPath(shopId, chatId) + u"/messages"_s, json);
+    const std::weak_ptr<const bool> alive = alive_;
     const HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatMessage>();
     const QDateTime readAt = clock_.now();
     co_return chatResultOf<ChatMessage>(
         response, [&readAt](const Json& b) { return ChatMessage::fromJson(jsonread::readObject(b, "data"), readAt); });
@@ -238,7 +251,9 @@ QCoro::Task<ShopChatResult<ChatMessage>> ShopChatRepository::sendPhotos(
     options.onSendProgress = std::move(onProgress);
     QCoro::Task<HttpResponse> sending =
         api_.client().post(chatPath(shopId, chatId) + u"/messages"_s, std::move(form), {}, std::move(options));
+    const std::weak_ptr<const bool> alive = alive_;
     const HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatMessage>();
     const QDateTime readAt = clock_.now();
     co_return chatResultOf<ChatMessage>(
         response, [&readAt](const Json& b) { return ChatMessage::fromJson(jsonread::readObject(b, "data"), readAt); });
@@ -312,7 +327,9 @@ QCoro::Task<ShopChatResult<ChatActionOutcome>> ShopChatRepository::runAction(qin
     // The key comes from the service: one path segment, whatever it holds.
     const QString path = chatMessagePath(shopId, chatId, messageId) + u"/actions/"_s + pathSegment(key);
     QCoro::Task<HttpResponse> sending = api_.client().post(path, body);
+    const std::weak_ptr<const bool> alive = alive_;
     const HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatActionOutcome>();
     const QDateTime readAt = clock_.now();
     co_return chatResultOf<ChatActionOutcome>(
         response, [&readAt](const Json& b) { return ChatActionOutcome::fromJson(b, readAt); });
