@@ -60,6 +60,7 @@ struct RealtimeServer::Impl {
     QSet<QString> ignored;
     QSet<QString> refusedAuth;
     std::function<bool(const Request&)> bearerCheck;
+    std::function<bool(const Request&, const QString&)> channelCheck;
     bool duplicate = false;
     bool holding = false;
     QList<Held> held;
@@ -188,7 +189,8 @@ void RealtimeServer::installRoutes(FakeServer& http) {
             const std::optional<QString> owner = authEndpointFor(channel);
             if (socketId.isEmpty() || !owner ||
                 FakeServer::normalisedPath(*owner) != FakeServer::normalisedPath(endpoint) ||
-                self->d->refusedAuth.contains(channel))
+                self->d->refusedAuth.contains(channel) ||
+                (self->d->channelCheck && !self->d->channelCheck(request, channel)))
                 return Reply::json(403, Json{{"message", "This action is unauthorized."}});
             return Reply::json(200, Json{{"auth", str(self->sign(socketId, channel))}});
         });
@@ -196,6 +198,9 @@ void RealtimeServer::installRoutes(FakeServer& http) {
 }
 
 void RealtimeServer::setBearerCheck(std::function<bool(const Request&)> check) { d->bearerCheck = std::move(check); }
+void RealtimeServer::setChannelCheck(std::function<bool(const Request&, const QString&)> check) {
+    d->channelCheck = std::move(check);
+}
 void RealtimeServer::setSilent(bool silent) { d->silent = silent; }
 void RealtimeServer::setActivityTimeoutSeconds(int seconds) { d->activityTimeout = seconds; }
 void RealtimeServer::setAnswerPings(bool answer) { d->answerPings = answer; }

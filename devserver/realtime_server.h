@@ -63,6 +63,9 @@ public:
     // Which requests to the authorisation endpoints count as signed in (401 otherwise); by
     // default any non-empty bearer token.
     void setBearerCheck(std::function<bool(const Request&)> check);
+    // Which private channels a signed-in request may join (403 otherwise); by default any
+    // channel of the endpoint asked.
+    void setChannelCheck(std::function<bool(const Request&, const QString& channel)> check);
 
     // Faults of the wire between the service and a client, for the events pushed from now on.
     void setDuplicateEvents(bool duplicate);  // every event goes out twice

@@ -99,16 +99,16 @@ void installEntries(DemoKit& kit) {
     FakeServer* server = &kit.server();
     for (const bool debt : {true, false}) {
         const QString kind = debt ? u"debts"_s : u"repayments"_s;
-        kit.signedIn("GET", u"api/mobile/"_s + kind + u"/{id}"_s,
+        kit.signedIn("GET", u"api/mobile/"_s + kind + u"/{entryId}"_s,
                      [server, debt](DemoWorld& w, const Request& r, qint64) {
-                         const DemoEntry* e = shopEntry(w, 0, r.params.value(u"id"_s), debt);
+                         const DemoEntry* e = shopEntry(w, 0, r.params.value(u"entryId"_s), debt);
                          if (!e) return noSuchEntry(r, debt);
                          return Reply::json(200, Json{{"data", entryDetails(w, *server, *e)}});
                      });
-        kit.inShop("POST", u"api/mobile/"_s + kind + u"/cancel/{shopId}/{id}"_s,
+        kit.inShop("POST", u"api/mobile/"_s + kind + u"/cancel/{shopId}/{entryId}"_s,
                    [debt](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                        if (auto denied = demoDenied(r, shop, debt ? "cancel-debt" : "cancel-repayment")) return *denied;
-                       const DemoEntry* e = shopEntry(w, shop.id, r.params.value(u"id"_s), debt);
+                       const DemoEntry* e = shopEntry(w, shop.id, r.params.value(u"entryId"_s), debt);
                        if (!e) return noSuchEntry(r, debt);
                        if (e->cancelled)
                            return demoMessage(r, 422, "Операция уже отменена", "Amal allaqachon bekor qilingan");
@@ -118,9 +118,9 @@ void installEntries(DemoKit& kit) {
                        w.entryCancelled(edit);
                        return demoMessage(r, 200, "Операция отменена", "Amal bekor qilindi");
                    });
-        kit.inShop("POST", u"api/mobile/"_s + kind + u"/resend-sms/{shopId}/{id}"_s,
+        kit.inShop("POST", u"api/mobile/"_s + kind + u"/resend-sms/{shopId}/{entryId}"_s,
                    [debt](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                       const DemoEntry* e = shopEntry(w, shop.id, r.params.value(u"id"_s), debt);
+                       const DemoEntry* e = shopEntry(w, shop.id, r.params.value(u"entryId"_s), debt);
                        if (!e) return noSuchEntry(r, debt);
                        const DemoClient* c = w.ledger.client(e->clientId);
                        if (!c || !c->sendingSms)
@@ -133,10 +133,10 @@ void installEntries(DemoKit& kit) {
                    });
         kit.inShop("POST",
                    u"api/mobile/shop/{shopId}/client/{clientId}/"_s + (debt ? u"debt"_s : u"repayment"_s) +
-                       u"/{id}/update-description"_s,
+                       u"/{entryId}/update-description"_s,
                    [debt](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
                        if (auto denied = demoDenied(r, shop, debt ? "edit-debt" : "edit-repayment")) return *denied;
-                       const DemoEntry* e = shopEntry(w, shop.id, r.params.value(u"id"_s), debt);
+                       const DemoEntry* e = shopEntry(w, shop.id, r.params.value(u"entryId"_s), debt);
                        if (!e || QString::number(e->clientId) != r.params.value(u"clientId"_s))
                            return noSuchEntry(r, debt);
                        const Json body = r.json();
@@ -151,12 +151,12 @@ void installEntries(DemoKit& kit) {
                        return demoMessage(r, 200, "Описание обновлено", "Izoh yangilandi");
                    });
     }
-    kit.signedIn("POST", u"api/mobile/debts/update/deadline/{id}"_s, [](DemoWorld& w, const Request& r, qint64) {
+    kit.signedIn("POST", u"api/mobile/debts/update/deadline/{entryId}"_s, [](DemoWorld& w, const Request& r, qint64) {
         const Json body = r.json();
         const BodyClient b = bodyClient(w, r, body);
         if (b.error) return *b.error;
         if (auto denied = demoDenied(r, *b.shop, "edit-debt")) return *denied;
-        const DemoEntry* e = shopEntry(w, b.shop->id, r.params.value(u"id"_s), true);
+        const DemoEntry* e = shopEntry(w, b.shop->id, r.params.value(u"entryId"_s), true);
         if (!e || e->clientId != b.client->id) return noSuchEntry(r, true);
         const std::optional<QDate> day = isoDay(demoField(body, "new_deadline"));
         if (!day) return demoInvalid(r, "new_deadline", "Неверная дата", "Sana noto'g'ri");

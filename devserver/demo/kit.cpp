@@ -1,5 +1,7 @@
 #include "devserver/demo/kit.h"
 
+#include "devserver/demo/sheet_reader.h"
+#include "devserver/demo/shops.h"
 #include "devserver/demo/world.h"
 
 #include <QtCore/QDateTime>
@@ -19,6 +21,50 @@ namespace devserver {
 
 DemoKit::DemoKit(FakeServer& server, std::shared_ptr<DemoWorld> world) : server_(server), world_(std::move(world)) {}
 
+namespace {
+
+// The shops a request names: the path's shop or, without one, the shop its query or body acts
+// for (with a shop in the path, a body's shop is someone else's: a client's business); and the
+// shop of a client or a ledger entry the path names by id. None that does not exist: its route
+// answers that.
+QList<qint64> namedShops(const DemoWorld& w, const Request& r) {
+    QList<qint64> named;
+    const auto add = [&](std::optional<qint64> id) {
+        if (id && w.shop(*id)) named.push_back(*id);
+    };
+    if (r.params.contains(u"shopId"_s)) {
+        add(demoId(r.params.value(u"shopId"_s)));
+    } else {
+        add(demoId(r.queryValue(u"shop_id"_s)));
+        add(demoId(r.queryValue(u"shop"_s)));
+        const Json body = r.json();
+        add(demoIdField(body, "shop_id"));
+        add(demoIdField(body, "client_shop_id"));
+        if (r.header("Content-Type").startsWith("multipart/"))
+            for (const DemoFormPart& part : demoFormParts(r.header("Content-Type"), r.body))
+                if (part.name == u"shop_id"_s && part.fileName.isEmpty()) add(demoId(QString::fromUtf8(part.data)));
+    }
+    if (const std::optional<qint64> id = demoId(r.params.value(u"clientId"_s)))
+        if (const DemoClient* c = w.ledger.client(*id)) add(c->shopId);
+    if (const std::optional<qint64> id = demoId(r.params.value(u"entryId"_s)))
+        if (const DemoEntry* e = w.ledger.entry(*id)) add(e->shopId);
+    return named;
+}
+
+}  // namespace
+
+bool demoServes(const DemoWorld& world, qint64 userId, qint64 shopId) {
+    const DemoShop* shop = world.shop(shopId);
+    return shop && demoListsShopFor(world, *shop, userId);
+}
+
+std::optional<Reply> demoForeignShop(const DemoWorld& world, const Request& r, qint64 userId) {
+    for (const qint64 shopId : namedShops(world, r))
+        if (!demoServes(world, userId, shopId))
+            return demoMessage(r, 403, "Нет доступа к этому магазину", "Bu do'konga kirish huquqingiz yo'q");
+    return std::nullopt;
+}
+
 void DemoKit::open(QByteArray method, const QString& pattern, OpenHandler handler) {
     server_.handle(std::move(method), pattern, [world = world_, handler = std::move(handler)](const Request& r) {
         Reply reply = handler(*world, r);
@@ -31,6 +77,8 @@ void DemoKit::signedIn(QByteArray method, const QString& pattern, UserHandler ha
     server_.handle(std::move(method), pattern, [world = world_, handler = std::move(handler)](const Request& r) {
         const std::optional<qint64> user = userOf(*world, r);
         if (!user) return demoUnauthenticated();
+        // Every route that names a shop, or something of one, is that shop's owner's and sellers'.
+        if (std::optional<Reply> foreign = demoForeignShop(*world, r, *user)) return *foreign;
         // What the service sends on its own later (realtime notices) speaks this language.
         world->languages.insert(*user, demoLanguage(r));
         // A seated seller sees the shop as theirs for this request; the world keeps its own.

@@ -93,6 +93,11 @@ DemoPage demoPage(const Request& request, int fallback, int most);
 DemoPage demoFixedPage(const Request& request, int perPage);
 
 Reply demoNoSuchShop(const Request& request);
+// Whether the user owns or serves the shop: it is in the user's shop list.
+bool demoServes(const DemoWorld& world, qint64 userId, qint64 shopId);
+// 403 when the request names a shop, or a client or an entry of one, that the user neither owns
+// nor serves; every signed-in route asks it before its handler runs.
+std::optional<Reply> demoForeignShop(const DemoWorld& world, const Request& request, qint64 userId);
 // 403 unless the user owns the shop or holds the seller's right ("add-debt").
 std::optional<Reply> demoDenied(const Request& request, const DemoShop& shop, const char* right);
 // A phone as the service keeps it ("+998901234567"), from the nine digits or the full number in

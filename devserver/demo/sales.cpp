@@ -1017,16 +1017,16 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
         return e && e->debt && (shopId == 0 || e->shopId == shopId) ? e : nullptr;
     };
     const auto noDebt = [](const Request& r) { return demoMessage(r, 404, "Долг не найден", "Qarz topilmadi"); };
-    kit.signedIn("GET", u"api/mobile/debts/{id}"_s,
+    kit.signedIn("GET", u"api/mobile/debts/{entryId}"_s,
                  [book, server, saleDebt, noDebt](DemoWorld& w, const Request& r, qint64) {
-                     const DemoEntry* e = saleDebt(w, r.params.value(u"id"_s), 0);
+                     const DemoEntry* e = saleDebt(w, r.params.value(u"entryId"_s), 0);
                      if (!e) return noDebt(r);
                      return Reply::json(200, Json{{"data", salesDebtDetails(w, *book, *server, *e)}});
                  });
     // The sale's waybill: "format" png for the receipt as a picture, else a PDF; "lang" ru or uz.
-    kit.signedIn("GET", u"api/mobile/debts/{id}/nakladnoy"_s,
+    kit.signedIn("GET", u"api/mobile/debts/{entryId}/nakladnoy"_s,
                  [book, server, saleDebt, noDebt](DemoWorld& w, const Request& r, qint64) {
-                     const DemoEntry* e = saleDebt(w, r.params.value(u"id"_s), 0);
+                     const DemoEntry* e = saleDebt(w, r.params.value(u"entryId"_s), 0);
                      if (!e || !salesSaleOf(w, *e)) return noDebt(r);
                      const QString format = r.queryValue(u"format"_s);
                      if (!format.isEmpty() && format != u"pdf" && format != u"png")
@@ -1047,9 +1047,9 @@ void installDemoSales(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse, bo
     });
     // The receipt to the client's Telegram again: queued now, sent a little later; a client who
     // never connected to the bot stays unreachable.
-    kit.inShop("POST", u"api/mobile/debts/resend-telegram/{shopId}/{id}"_s,
+    kit.inShop("POST", u"api/mobile/debts/resend-telegram/{shopId}/{entryId}"_s,
                [book, server, saleDebt, noDebt](DemoWorld& w, DemoShop& shop, const Request& r, qint64) {
-                   const DemoEntry* e = saleDebt(w, r.params.value(u"id"_s), shop.id);
+                   const DemoEntry* e = saleDebt(w, r.params.value(u"entryId"_s), shop.id);
                    const DemoSale* sale = e ? salesSaleOf(w, *e) : nullptr;
                    if (!sale) return noDebt(r);
                    if (e->clientId == 0) return demoMessage(r, 422, "У продажи нет клиента", "Sotuvda mijoz yo'q");

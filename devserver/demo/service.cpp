@@ -53,10 +53,17 @@
 #include "devserver/demo/world.h"
 #include "devserver/realtime_server.h"
 
+#include <QtCore/QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
 namespace devserver {
 
 DemoService::DemoService()
-    : world_(std::make_shared<DemoWorld>()), warehouse_(makeDemoWarehouse()), suppliers_(makeDemoSupplierBook()) {}
+    : world_(std::make_shared<DemoWorld>()),
+      warehouse_(makeDemoWarehouse()),
+      suppliers_(makeDemoSupplierBook()),
+      chats_(std::make_shared<DemoChatRecords>()) {}
 
 DemoService::~DemoService() = default;
 
@@ -86,7 +93,7 @@ void DemoService::install(FakeServer& server) {
     const std::shared_ptr<DemoCashRegister> kassa =
         installDemoCashRegister(kit, suppliers_);  // after the suppliers: its switch answer replaces theirs
     // The chats' records stand among the confirmations once the chats are in.
-    auto chatRecords = std::make_shared<DemoChatRecords>();
+    const std::shared_ptr<DemoChatRecords> chatRecords = chats_;
     installDemoConfirmations(kit, suppliers_, chatRecords);
     const std::shared_ptr<DemoInstalmentBook> instalments = installDemoInstalments(kit);
     installDemoStatistics(kit, suppliers_, instalments);  // after the instalments: its switch stands in front of theirs
@@ -152,6 +159,23 @@ void DemoService::attachRealtime(FakeServer& server, RealtimeServer* realtime) {
     realtime->setBearerCheck([world](const Request& r) {
         const auto w = world.lock();
         return w && DemoKit::userOf(*w, r).has_value();
+    });
+    // A user's own channels name that user; a chat's channel names one of the chat's shops.
+    realtime->setChannelCheck([world, chats = chats_](const Request& r, const QString& channel) {
+        const auto w = world.lock();
+        const std::optional<qint64> user = w ? DemoKit::userOf(*w, r) : std::nullopt;
+        if (!user) return false;
+        static const QRegularExpression own(
+            u"^private-(?:user-notifications\\.|ai-support\\.user\\.|shop-chat-user\\.)(\\d+)$"_s);
+        static const QRegularExpression chat(u"^private-shop-chat\\.(\\d+)\\.shop\\.(\\d+)$"_s);
+        if (const QRegularExpressionMatch m = own.match(channel); m.hasMatch()) return demoId(m.captured(1)) == *user;
+        if (const QRegularExpressionMatch m = chat.match(channel); m.hasMatch()) {
+            const std::optional<qint64> chatId = demoId(m.captured(1));
+            const std::optional<qint64> shopId = demoId(m.captured(2));
+            return chatId && shopId && demoServes(*w, *user, *shopId) && chats->onShop &&
+                   chats->onShop(*chatId, *shopId);
+        }
+        return false;
     });
 }
 

@@ -13,6 +13,7 @@ class FakeServer;
 class RealtimeServer;
 struct DemoWarehouse;
 class DemoSupplierBook;
+struct DemoChatRecords;
 
 class DemoService {
 public:
@@ -46,13 +47,15 @@ public:
     QString tokenFor(qint64 userId);
 
     // Realtime from now on: the seller's notices go out through it, and its channel
-    // authorisation accepts the demo's tokens only.
+    // authorisation accepts the demo's tokens only, each for its own user's channels and its
+    // own shops' chats.
     void attachRealtime(FakeServer& server, RealtimeServer* realtime);
 
 private:
     std::shared_ptr<DemoWorld> world_;
     std::shared_ptr<DemoWarehouse> warehouse_;
     std::shared_ptr<DemoSupplierBook> suppliers_;
+    std::shared_ptr<DemoChatRecords> chats_;
 };
 
 }  // namespace devserver

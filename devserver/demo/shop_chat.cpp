@@ -1451,6 +1451,11 @@ DemoChatRecords installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBo
         chatNotify(*server, *receiver);
         return true;
     };
+    records.onShop = [weak = std::weak_ptr<ShopChatState>(st)](qint64 chatId, qint64 shopId) {
+        const std::shared_ptr<ShopChatState> st = weak.lock();
+        const std::map<qint64, DemoChat>* chats = st ? chatsOf(*st, shopId) : nullptr;
+        return chats && chats->contains(chatId);
+    };
     return records;
 }
 

@@ -54,6 +54,9 @@ struct DemoChatRecordView {
 struct DemoChatRecords {
     std::function<QList<DemoChatRecordView>(const DemoWorld&)> list;
     std::function<bool(DemoWorld&, qint64 recordId, bool accept, const QString& reason)> answer;
+    // Whether the chat is one of the shop's (either side of a two-sided one): its realtime
+    // channel is that shop's.
+    std::function<bool(qint64 chatId, qint64 shopId)> onShop;
 };
 
 DemoChatRecords installDemoShopChat(DemoKit& kit, std::shared_ptr<DemoSupplierBook> suppliers);

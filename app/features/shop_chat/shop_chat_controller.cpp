@@ -86,10 +86,10 @@ public:
                 if (auto self = weak.lock()) self->changed();
             },
             [weak] {
-                if (auto self = weak.lock()) self->subscribed_ = true;
+                if (auto self = weak.lock()) self->linked(true);
             },
             [weak](const QString&) {
-                if (auto self = weak.lock()) self->subscribed_ = false;
+                if (auto self = weak.lock()) self->linked(false);
             },
             [weak] {
                 if (auto self = weak.lock()) self->changed();
@@ -103,6 +103,10 @@ public:
     qint64 pollMs() const { return subscribed() ? shopChatSubscribedPollMs : shopChatPollMs; }
 
 private:
+    void linked(bool on) {
+        subscribed_ = on;
+        if (!disposed_) container_.notifier(shopChatListLinkDownProvider).set(!on);
+    }
     void changed() {
         if (disposed_) return;
         container_.invalidate(shopChatListProvider);
@@ -184,6 +188,7 @@ void ChatsDisabledShopsController::report(qint64 shopId, bool chatsEnabled) {
 }
 
 const NotifierProvider<ChatsDisabledShopsController> chatsDisabledShopsProvider;
+const NotifierProvider<ShopChatListLinkDown> shopChatListLinkDownProvider;
 
 int unreadChatsCount(const QList<ShopChatSummary>& chats, const QDateTime& now) {
     int sum = 0;
@@ -431,6 +436,7 @@ ShopChatThreadState ShopChatThreadNotifier::build(Ref ref) {
                 mine->subscribed = true;
                 ShopChatThreadState next = self->state();
                 next.subscribed = true;
+                next.linkDown = false;
                 self->setState(next);
             },
             [weak, mine](const QString&) {
@@ -439,6 +445,7 @@ ShopChatThreadState ShopChatThreadNotifier::build(Ref ref) {
                 mine->subscribed = false;
                 ShopChatThreadState next = self->state();
                 next.subscribed = false;
+                next.linkDown = true;
                 self->setState(next);
             },
             reload);

@@ -63,6 +63,17 @@ protected:
 };
 extern const NotifierProvider<ChatsDisabledShopsController> chatsDisabledShopsProvider;
 
+// The user's chat channel failed and is not back yet: the list polls meanwhile, and the chats
+// page says it is reconnecting.
+class ShopChatListLinkDown : public Notifier<bool> {
+public:
+    void set(bool down) { setState(down); }
+
+protected:
+    bool build(Ref) override { return false; }
+};
+extern const NotifierProvider<ShopChatListLinkDown> shopChatListLinkDownProvider;
+
 // The sum of unread counts, leaving out chats muted until a time after now.
 int unreadChatsCount(const QList<ShopChatSummary>& chats, const QDateTime& now);
 
@@ -177,6 +188,7 @@ struct ShopChatThreadState {
     QHash<QString, double> uploadProgress;  // by retry client id: 0 to 1
     std::optional<qint64> highlightedId;
     bool subscribed = false;  // the chat's realtime channel is on
+    bool linkDown = false;    // the channel failed and is not back yet: the thread polls
 
     // The action keys running on one of these message ids.
     QSet<QString> runningKeysFor(const QList<qint64>& messageIds) const;

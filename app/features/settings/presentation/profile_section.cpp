@@ -535,6 +535,9 @@ QCoro::Task<void> ProfileForm::askCode() {
     }
     QCoro::Task<bool> dialog = showPhoneVerifyDialog(this, *c, phone, userId);
     const bool verified = co_await std::move(dialog);
+    // A dialog closed with its window (a test's teardown) answers after the form and its
+    // container went.
+    if (!self) co_return;
     if (verified) container_.invalidate(sessionProvider);
     reloadUserInfo(*c);
 }

@@ -49,6 +49,15 @@ ShopChatResult<T> chatResultOf(const HttpResponse& response, Parse&& parse) {
     return result;
 }
 
+// What a call gives when its repository went while the request ran: no answer, and nothing of
+// the repository (its clock) read.
+template <class T>
+ShopChatResult<T> chatGone() {
+    ShopChatResult<T> gone;
+    gone.message = ApiFailure::genericMessage();
+    return gone;
+}
+
 QByteArray chatPhotoType(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"png") return "image/png";
@@ -101,7 +110,9 @@ ShopChatAnswer shopChatAnswerOf(const HttpResponse& response) {
 QCoro::Task<ShopChatResult<ShopChatInvitations>> ShopChatRepository::invitations() {
     QCoro::Task<HttpResponse> sending =
         undecoded(api_, [](RequestClient& c) { return c.get(u"api/mobile/chat-invitations"_s); });
+    const std::weak_ptr<const bool> alive = alive_;
     HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ShopChatInvitations>();
     auto read = [](const HttpResponse& r) {
         return chatResultOf<ShopChatInvitations>(r, &ShopChatInvitations::fromJson);
     };
@@ -183,7 +194,9 @@ QCoro::Task<ShopChatResult<bool>> ShopChatRepository::declineLink(qint64 chatId,
 QCoro::Task<ShopChatResult<ShopChatList>> ShopChatRepository::chats(qint64 shopId) {
     const QString path = chatShopPath(shopId);
     QCoro::Task<HttpResponse> sending = undecoded(api_, [path](RequestClient& c) { return c.get(path); });
+    const std::weak_ptr<const bool> alive = alive_;
     HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ShopChatList>();
     auto read = [](const HttpResponse& r) { return chatResultOf<ShopChatList>(r, &ShopChatList::fromJson); };
     co_return co_await api_.readOffThread(std::move(response), read);
 }
@@ -210,7 +223,9 @@ QCoro::Task<ShopChatResult<ChatMessagesPage>> ShopChatRepository::messages(qint6
     if (cursor) query.append({u"cursor"_s, *cursor});
     const QString path = chatPath(shopId, chatId) + u"/messages"_s;
     QCoro::Task<HttpResponse> sending = undecoded(api_, [path, query](RequestClient& c) { return c.get(path, query); });
+    const std::weak_ptr<const bool> alive = alive_;
     HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatMessagesPage>();
     auto read = [readAt = clock_.now()](const HttpResponse& r) {
         return chatResultOf<ChatMessagesPage>(
             r, [&readAt](const Json& b) { return ChatMessagesPage::fromJson(b, readAt); });
@@ -225,7 +240,9 @@ QCoro::Task<ShopChatResult<ChatMessage>> ShopChatRepository::sendText(qint64 sho
     json["body"] = body.toStdString();
     json["reply_to_id"] = chatIdJson(replyToId);
     QCoro::Task<HttpResponse> sending = api_.client().post(chatPath(shopId, chatId) + u"/messages"_s, json);
+    const std::weak_ptr<const bool> alive = alive_;
     const HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatMessage>();
     const QDateTime readAt = clock_.now();
     co_return chatResultOf<ChatMessage>(
         response, [&readAt](const Json& b) { return ChatMessage::fromJson(jsonread::readObject(b, "data"), readAt); });
@@ -254,7 +271,9 @@ QCoro::Task<ShopChatResult<ChatMessage>> ShopChatRepository::sendPhotos(
     options.onSendProgress = std::move(onProgress);
     QCoro::Task<HttpResponse> sending =
         api_.client().post(chatPath(shopId, chatId) + u"/messages"_s, std::move(form), {}, std::move(options));
+    const std::weak_ptr<const bool> alive = alive_;
     const HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatMessage>();
     const QDateTime readAt = clock_.now();
     co_return chatResultOf<ChatMessage>(
         response, [&readAt](const Json& b) { return ChatMessage::fromJson(jsonread::readObject(b, "data"), readAt); });
@@ -328,7 +347,9 @@ QCoro::Task<ShopChatResult<ChatActionOutcome>> ShopChatRepository::runAction(qin
     // The key comes from the service: one path segment, whatever it holds.
     const QString path = chatMessagePath(shopId, chatId, messageId) + u"/actions/"_s + pathSegment(key);
     QCoro::Task<HttpResponse> sending = api_.client().post(path, body);
+    const std::weak_ptr<const bool> alive = alive_;
     const HttpResponse response = co_await std::move(sending);
+    if (alive.expired()) co_return chatGone<ChatActionOutcome>();
     const QDateTime readAt = clock_.now();
     co_return chatResultOf<ChatActionOutcome>(
         response, [&readAt](const Json& b) { return ChatActionOutcome::fromJson(b, readAt); });

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ApiClient;
@@ -104,6 +105,9 @@ public:
 private:
     ApiClient& api_;
     Clock& clock_;
+    // Gone with the repository: an answer that comes after it (its container torn down while the
+    // request ran) reads nothing of it.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 extern const ServiceProvider<ShopChatRepository> shopChatRepositoryProvider;

@@ -2,6 +2,7 @@
 
 #include "core/shop/shop_test_support.h"
 #include "devserver/demo/sheet_reader.h"
+#include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QFile>
@@ -9,6 +10,8 @@
 #include <QtTest/QTest>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "shared/models/json_io.h"
 
@@ -37,6 +40,16 @@ struct ChatCall {
     std::function<bool(ShopChatRepository&, ChatRig&)> run;  // true on success
 };
 
+// Keeps what a call ended with, whenever it ends.
+template <class T>
+QCoro::Task<void> chatKeepEnd(QCoro::Task<ShopChatResult<T>> task, std::shared_ptr<std::optional<bool>> succeeded) {
+    const ShopChatResult<T> result = co_await std::move(task);
+    *succeeded = result.isSuccess();
+}
+
+// Starts one call whose end is kept in the flag.
+using ChatStart = std::function<QCoro::Task<void>(ShopChatRepository&, std::shared_ptr<std::optional<bool>>)>;
+
 template <class T>
 bool chatOk(ChatRig& rig, QCoro::Task<ShopChatResult<T>> task) {
     const auto result = rig.run(std::move(task));
@@ -44,6 +57,8 @@ bool chatOk(ChatRig& rig, QCoro::Task<ShopChatResult<T>> task) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(ChatStart)
 
 class ShopChatRepositoryTest : public QObject {
     Q_OBJECT
@@ -314,6 +329,46 @@ private slots:
         QVERIFY(action->data->messageChanged);
         QCOMPARE(action->data->message, u"Boshqa"_s);
         QCOMPARE(action->data->updated->id, 41);
+    }
+
+    // A request still out when the repository's container goes (a page closed, a test torn
+    // down) answers later: the call ends as a failure and reads nothing of what went with it.
+    void anAnswerAfterTheRepositoryWentIsDropped_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<ChatStart>("start");
+        const QString messages = u"api/mobile/shops/{s}/chats/{c}/messages"_s;
+        QTest::newRow("messages") << QByteArray("GET") << messages
+                                  << ChatStart([](ShopChatRepository& r, std::shared_ptr<std::optional<bool>> end) {
+                                         return chatKeepEnd(r.messages(3, 8, 30, std::nullopt), std::move(end));
+                                     });
+        QTest::newRow("text") << QByteArray("POST") << messages
+                              << ChatStart([](ShopChatRepository& r, std::shared_ptr<std::optional<bool>> end) {
+                                     return chatKeepEnd(r.sendText(3, 8, u"u-1"_s, u"Salom"_s, std::nullopt),
+                                                        std::move(end));
+                                 });
+        QTest::newRow("action") << QByteArray("POST") << u"api/mobile/shops/{s}/chats/{c}/messages/{m}/actions/{k}"_s
+                                << ChatStart([](ShopChatRepository& r, std::shared_ptr<std::optional<bool>> end) {
+                                       return chatKeepEnd(r.runAction(3, 8, 41, u"accept"_s, std::nullopt, 1),
+                                                          std::move(end));
+                                   });
+    }
+    void anAnswerAfterTheRepositoryWentIsDropped() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, route);
+        QFETCH(ChatStart, start);
+        ChatRig rig;
+        rig.signIn();
+        const Json answer =
+            Json::parse(R"({"success": true, "data": {"id": 41, "changed": true, "message": {"id": 41}}})");
+        rig.service.reply(method, route, Reply::json(200, answer).after(1000));
+        auto ended = std::make_shared<std::optional<bool>>();
+        QCoro::Task<void> running = start(rig.repository(), ended);
+        QVERIFY(testkit::waitFor([&] { return rig.service.count(method, route) == 1; }));
+        rig.tc.reset();
+        rig.serviceClock.advance(1000);
+        QVERIFY(testkit::waitFor([&] { return ended->has_value(); }));
+        QVERIFY(!**ended);
     }
 
     // Photos go as one multipart form; an unreadable one stops the send before anything goes out.

@@ -4,6 +4,7 @@
 #include "core/shop/shop_test_support.h"
 #include "devserver/demo/shop_chat.h"
 #include "devserver/demo/world.h"
+#include "devserver/realtime_server.h"
 #include "features/shop_chat/presentation/shop_chat_chip.h"
 #include "features/shop_chat/presentation/shop_chats_page.h"
 #include "features/shop_chat/presentation/widgets/chat_bubble.h"
@@ -306,6 +307,51 @@ private slots:
         QCOMPARE(host->topDialog()->findChild<ModeLedgerSheet*>()->mode(), u"supplier"_s);
         host->topDialog()->dismiss();
         rig.settle();
+    }
+
+    // While the socket is down (broken off, or gone quiet until the ping's wait gives up) the
+    // chat says it is reconnecting, in either language; the line goes once the channel is back.
+    // A frame too large to read keeps the socket and says nothing.
+    void theChatSaysWhileItsSocketIsDown_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dropped") << u"drop"_s << u"uz"_s << u"Aloqa tiklanmoqda…"_s;
+        QTest::newRow("silent") << u"mute"_s << u"ru"_s << u"Восстанавливаем соединение…"_s;
+        QTest::newRow("large event") << u"pad"_s << u"uz"_s << QString();
+    }
+    void theChatSaysWhileItsSocketIsDown() {
+        QFETCH(QString, fault);
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        ChatDemoRig rig;
+        l10n::setLanguage(language);
+        const auto back = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        auto* page = rig.openChat(devserver::demoClientChatId);
+        const auto listening = [&] {
+            return container(rig).read(shopChatThreadProvider(devserver::demoClientChatId)).subscribed &&
+                   rig.service.realtime().subscribedChannels().contains(shopChatUserChannel(devserver::demoUserId));
+        };
+        QVERIFY(rig.tc->runUntil(listening, 30'000));
+        QVERIFY(!page->linkNote()->isVisible());
+
+        if (fault == u"drop") rig.service.realtime().dropAll();
+        if (fault == u"mute") rig.service.realtime().muteOpenConnections();
+        if (fault == u"pad") {
+            rig.service.realtime().padNextEvent(200 * 1024);
+            rig.service.realtime().push(shopChatUserChannel(devserver::demoUserId),
+                                        QString::fromLatin1(shopChatChangedEvent), Json{{"chat_id", 1}});
+        }
+        if (shown.isEmpty()) {
+            rig.tc->advance(200'000);
+            QVERIFY(!page->linkNote()->isVisible());
+            QCOMPARE(rig.service.realtime().acceptedConnections(), 1);
+            return;
+        }
+        QVERIFY(rig.tc->runUntil([&] { return page->linkNote()->isVisible(); }, 200'000));
+        QCOMPARE(page->linkNote()->text(), shown);
+        QVERIFY(rig.tc->runUntil([&] { return listening() && !page->linkNote()->isVisible(); }, 60'000));
+        QVERIFY(rig.service.realtime().acceptedConnections() > 1);
     }
 
     // The two-way chat in each mode, both themes, both languages, the smallest and a wide window.

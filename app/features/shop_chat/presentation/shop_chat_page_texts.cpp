@@ -19,6 +19,7 @@ QString notSent() { return l10n::tr(u"Не отправлено", u"Yuborilmadi"
 QString retry() { return l10n::tr(u"Повторить", u"Qayta yuborish"); }
 QString chatEnded() { return l10n::tr(u"Чат завершён", u"Chat yakunlangan"); }
 QString noMessages() { return l10n::tr(u"Сообщений пока нет", u"Hozircha xabarlar yo'q"); }
+QString reconnecting() { return l10n::tr(u"Восстанавливаем соединение…", u"Aloqa tiklanmoqda…"); }
 QString invitationsTitle() { return l10n::tr(u"Приглашения в чат", u"Chatga takliflar"); }
 QString noInvitations() { return l10n::tr(u"Приглашений нет", u"Takliflar yo'q"); }
 QString accept() { return l10n::tr(u"Принять", u"Qabul qilish"); }

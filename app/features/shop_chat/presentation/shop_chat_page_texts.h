@@ -16,6 +16,8 @@ QString notSent();
 QString retry();
 QString chatEnded();
 QString noMessages();
+// While the realtime socket is down.
+QString reconnecting();
 QString invitationsTitle();
 QString noInvitations();
 QString accept();

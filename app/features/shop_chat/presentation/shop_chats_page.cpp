@@ -158,6 +158,12 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
     connect(refresh_, &QToolButton::clicked, this, [this] { reloadShopChats(container_); });
     headRow->addWidget(refresh_);
     listCard->body()->addWidget(head);
+    // While the socket is down the views poll; a calm line says so, and goes when it is back.
+    linkNote_ = plainLabel(u"hint"_s, listCard);
+    linkNote_->setObjectName(u"chatLinkDown"_s);
+    linkNote_->setContentsMargins(16, 0, 16, 8);
+    linkNote_->hide();
+    listCard->body()->addWidget(linkNote_);
     listCard->body()->addWidget(dividerLine(listCard));
     listStack_ = new AsyncStack([this] { container_.invalidate(shopChatListProvider); }, 32, 3, listCard);
     listContent_ = new QStackedWidget(listStack_);
@@ -244,6 +250,7 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
 
     subscriptions_ += container_.listen(shopChatListProvider, [this] { renderList(); });
     subscriptions_ += container_.listen(chatInvitationsCountProvider, [this] { retranslate(); });
+    subscriptions_ += container_.listen(shopChatListLinkDownProvider, [this] { renderLink(); });
     if (args_.chatId) {
         subscriptions_ += container_.listen(shopChatThreadProvider(*args_.chatId), [this] { renderThread(); });
         // The right to see profit shows on the cards once the rights are in.
@@ -251,6 +258,13 @@ ShopChatsPage::ShopChatsPage(ProviderContainer& container, ShopChatRouteArgs arg
     }
     chatModel_->setOpenChat(args_.chatId);
     retranslate();
+    renderLink();
+}
+
+void ShopChatsPage::renderLink() {
+    bool down = container_.read(shopChatListLinkDownProvider);
+    if (args_.chatId) down = down || container_.read(shopChatThreadProvider(*args_.chatId)).linkDown;
+    linkNote_->setVisible(down);
 }
 
 ShopChatsPage::~ShopChatsPage() = default;
@@ -298,6 +312,7 @@ void ShopChatsPage::changeEvent(QEvent* event) {
 
 void ShopChatsPage::retranslate() {
     title_->setText(shop_chat_page_texts::chatsTitle());
+    linkNote_->setText(shop_chat_page_texts::reconnecting());
     const int invitations = container_.read(chatInvitationsCountProvider);
     invitations_->setText(invitations > 0
                               ? shop_chat_page_texts::invitations() + u" ("_s + QString::number(invitations) + u')'
@@ -420,6 +435,7 @@ void ShopChatsPage::renderBalances(const ShopChatThreadState& state, const QStri
 }
 
 void ShopChatsPage::renderThread() {
+    renderLink();
     if (!args_.chatId) {
         side_->setCurrentWidget(pickBox_);
         return;

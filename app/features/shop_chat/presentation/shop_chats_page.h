@@ -71,6 +71,8 @@ public:
     ChatHeader* header() const { return header_; }
     QLabel* chatName() const;
     QLabel* endedNote() const { return ended_; }
+    // "Reconnecting…" while the realtime channel of the list or of the open chat is down.
+    QLabel* linkNote() const { return linkNote_; }
     ChatNetBar* netBar() const { return netBar_; }
     ChatBalanceStrip* balanceStrip() const { return strip_; }
     AsyncStack* threadStack() const { return threadStack_; }
@@ -104,6 +106,7 @@ private:
     void retranslate();
     void renderList();
     void renderThread();
+    void renderLink();
     void renderHeader(const ShopChatThreadState& state, const QString& name);
     void renderBalances(const ShopChatThreadState& state, const QString& name);
     void renderMessages(const ShopChatThreadState& state);
@@ -125,6 +128,7 @@ private:
     ShopChatRouteArgs args_;
 
     QLabel* title_ = nullptr;
+    QLabel* linkNote_ = nullptr;
     AppButton* invitations_ = nullptr;
     QToolButton* refresh_ = nullptr;
     AsyncStack* listStack_ = nullptr;
