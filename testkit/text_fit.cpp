@@ -155,7 +155,14 @@ void addThemedWindowRows() {
 QSize pageSizeIn(QSize window) { return pageSizeIn(window, window.width() >= 1400); }
 
 QSize pageSizeIn(QSize window, bool sidebarPinned) {
-    return {window.width() - (sidebarPinned ? 303 : 73), window.height() - 61};
+    // The shell's top bar and its divider, and the free band below the pages, both thinner on
+    // a short window; the in-app banner above the page, a strip below 800 px of its host and
+    // thinner still below 640 px. The sweep over the real window holds these to what the shell
+    // gives.
+    const bool folded = window.height() < 720;
+    const int host = window.height() - (folded ? 49 + 8 : 61 + 44);
+    const int banner = host < 640 ? 30 : host < 800 ? 56 : 68;
+    return {window.width() - (sidebarPinned ? 303 : 73), host - banner};
 }
 
 QStringList squeezedButtons(QWidget* root) {
