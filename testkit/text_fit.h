@@ -36,4 +36,8 @@ void addThemedWindowRows();
 QSize pageSizeIn(QSize window);
 // The same with the sidebar pinned (or not) whatever the width.
 QSize pageSizeIn(QSize window, bool sidebarPinned);
+// The room of the in-app banner's host with the page under it: for a test that puts the page
+// in a banner host of its own.
+QSize bannerHostSizeIn(QSize window);
+QSize bannerHostSizeIn(QSize window, bool sidebarPinned);
 }  // namespace testkit

@@ -156,6 +156,7 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
         column->setContentsMargins(folded ? 16 : 24, folded ? 10 : 24, folded ? 16 : 24, folded ? 10 : 24);
         column->setSpacing(folded ? 8 : 16);
         title_->setFont(theme::uiFont(folded ? 20 : 24, QFont::DemiBold));
+        search_->setMinimumWidth(folded ? 280 : 0);
         if (folded) {
             column->removeWidget(search_);
             header->insertWidget(header->indexOf(count_) + 1, search_, 1);

@@ -65,7 +65,7 @@ private slots:
         QFETCH(bool, pinned);
         QFETCH(QString, language);
         l10n::setLanguage(language);
-        HomeDemo demo(testkit::pageSizeIn(window, pinned));
+        HomeDemo demo(testkit::bannerHostSizeIn(window, pinned));
         auto* host = demo.host.setContent(
             new InAppBannerHost(demo.rig.container(), new HomeTabsPage(demo.rig.container())));
         auto* view = host->findChild<DebtorListView*>();

@@ -251,12 +251,18 @@ void InAppBannerCard::applyHeights() {
     title_->setMaxLines(strip_ ? 1 : 2);
     action_->setButtonHeight(thin ? bannerThinButtonHeight : strip_ ? bannerStripButtonHeight : bannerButtonHeight);
     if (mark_) mark_->setFixedHeight(thin ? bannerThinButtonHeight : bannerStripButtonHeight);
+    // The close button as low as the number it follows, so the strip keeps one height.
     if (close_) {
-        if (thin)
-            close_->setFixedSize(bannerThinButtonHeight, bannerThinButtonHeight);
-        else
+        if (strip_) {
+            const int side = thin ? bannerThinButtonHeight : bannerStripButtonHeight;
+            close_->setFixedSize(side, side);
+        } else {
             close_->setFixedSize(closeSize_);
+        }
     }
+    // The slot's new size reaches the row only once the slot itself asks again.
+    if (slot_) slot_->updateGeometry();
+    layout()->invalidate();
     updateGeometry();
 }
 

@@ -219,7 +219,7 @@ private slots:
         const int full = ui.host->bannerHeight();
         auto* title = ui.card()->findChild<ClampedLabel*>(u"bannerTitle"_s);
         // The host's height, the most the banner may take there.
-        for (const auto& [height, most] : {std::pair{700, 44}, std::pair{600, 30}}) {
+        for (const auto& [height, most] : {std::pair{700, 38}, std::pair{600, 30}}) {
             ui.window.window->resize(900, height);
             ui.settle();
             const QString at = u"at %1: %2 of %3"_s.arg(height).arg(ui.host->bannerHeight()).arg(full);

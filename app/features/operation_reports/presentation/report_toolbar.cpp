@@ -11,7 +11,6 @@
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/page_fold.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
@@ -118,16 +117,6 @@ ReportToolbar::ReportToolbar(ProviderContainer& container, ReportKey key, bool s
         flow->addWidget(chip);
     }
     column->addWidget(chips);
-    // On a short window the period chips join the title's line (wrapping there when narrow).
-    PageFold::withPageOf(this, u"operationReportPage", [column, line, chips, this](bool folded) {
-        if (folded) {
-            column->removeWidget(chips);
-            line->insertWidget(line->indexOf(range_) + 1, chips, 1);
-        } else {
-            line->removeWidget(chips);
-            column->addWidget(chips);
-        }
-    });
     retranslate();
 }
 

@@ -48,7 +48,7 @@ private slots:
         skladtest::Rig rig(true, programHooks());
         rig.signIn();
         rig.selectShop(1);
-        skladtest::Window frame(rig, testkit::pageSizeIn(window));
+        skladtest::Window frame(rig, testkit::bannerHostSizeIn(window));
         auto* page = new SkladPage(rig.container());
         auto* host = frame.setContent(new InAppBannerHost(rig.container(), page));
         QVERIFY(rig.tc->runUntil([&] { return host->card() && !host->isSliding() && page->model()->rowCount() >= 8; },
