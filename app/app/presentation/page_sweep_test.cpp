@@ -149,11 +149,11 @@ private:
             const QWidget* stack = page->parentWidget();
             if (stack && stack->parentWidget() && stack->parentWidget()->objectName() == u"inAppBannerHost"_s &&
                 page->size() != testkit::pageSizeIn(size))
-                problems_ << where.line(u"the shell leaves the page %1x%2, the pages' tests assume %3x%4"_s
-                                            .arg(page->width())
-                                            .arg(page->height())
-                                            .arg(testkit::pageSizeIn(size).width())
-                                            .arg(testkit::pageSizeIn(size).height()));
+                problems_ << where.line(
+                    u"the shell leaves the page %1x%2, the pages' tests assume %3x%4"_s.arg(page->width())
+                        .arg(page->height())
+                        .arg(testkit::pageSizeIn(size).width())
+                        .arg(testkit::pageSizeIn(size).height()));
         }
     }
 
