@@ -154,8 +154,21 @@ void addThemedWindowRows() {
 
 QSize pageSizeIn(QSize window) { return pageSizeIn(window, window.width() >= 1400); }
 
+QSize bannerHostSizeIn(QSize window) { return bannerHostSizeIn(window, window.width() >= 1400); }
+
+QSize bannerHostSizeIn(QSize window, bool sidebarPinned) {
+    // The shell's top bar and its divider, and the free band below the pages, both thinner on
+    // a short window.
+    const bool folded = window.height() < 720;
+    return {window.width() - (sidebarPinned ? 303 : 73), window.height() - (folded ? 49 + 8 : 61 + 44)};
+}
+
 QSize pageSizeIn(QSize window, bool sidebarPinned) {
-    return {window.width() - (sidebarPinned ? 303 : 73), window.height() - 61};
+    // The in-app banner above the page: a strip below 800 px of its host and thinner still
+    // below 640 px. The sweep over the real window holds these to what the shell gives.
+    const QSize host = bannerHostSizeIn(window, sidebarPinned);
+    const int banner = host.height() < 640 ? 30 : host.height() < 800 ? 38 : 68;
+    return {host.width(), host.height() - banner};
 }
 
 QStringList squeezedButtons(QWidget* root) {

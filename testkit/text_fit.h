@@ -31,8 +31,13 @@ void addWindowRows(const QStringList& views);
 void addThemedWindowRows();
 
 // The size the shell leaves a page in such a window: the rail below 1400 px, the pinned
-// sidebar above, and the title bar.
+// sidebar above, the title bar, the band below and an in-app banner above the page (the demo
+// shows one, and a page must keep its rows with it).
 QSize pageSizeIn(QSize window);
 // The same with the sidebar pinned (or not) whatever the width.
 QSize pageSizeIn(QSize window, bool sidebarPinned);
+// The room of the in-app banner's host with the page under it: for a test that puts the page
+// in a banner host of its own.
+QSize bannerHostSizeIn(QSize window);
+QSize bannerHostSizeIn(QSize window, bool sidebarPinned);
 }  // namespace testkit

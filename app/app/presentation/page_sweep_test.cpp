@@ -144,6 +144,16 @@ private:
                         u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             for (const QString& p : sweep::problemsOf(app.window.get(), page, size == sweep::smallest))
                 problems_ << where.line(p);
+            // The room a page has in the shell (under the demo's banner) is what the pages' own
+            // tests give them.
+            const QWidget* stack = page->parentWidget();
+            if (stack && stack->parentWidget() && stack->parentWidget()->objectName() == u"inAppBannerHost"_s &&
+                page->size() != testkit::pageSizeIn(size))
+                problems_ << where.line(
+                    u"the shell leaves the page %1x%2, the pages' tests assume %3x%4"_s.arg(page->width())
+                        .arg(page->height())
+                        .arg(testkit::pageSizeIn(size).width())
+                        .arg(testkit::pageSizeIn(size).height()));
         }
     }
 

@@ -284,22 +284,28 @@ struct Known {
 
 inline const QList<Known>& knownProblems() {
     static const QString rows =
-        u"the shell leaves a page 479 px at the smallest window (its bottom margin and "
-        u"the banner's strip); this list's page does not fold to eight rows yet"_s;
+        u"the shell leaves a page 551 px at the smallest window (its folded bars and "
+        u"the banner's thin strip); this list's page does not fold to eight rows yet"_s;
     static const QList<Known> known{
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
-        {u"/employees "_s, u"#employeesList shows"_s, rows},
-        {u"/transactions-feed "_s, u"#feedRows shows"_s, rows},
-        {u"/home "_s, u"DebtorListView shows"_s, rows},
-        {u"/ai-support"_s, u"DebtorListView shows"_s, rows},
-        {u"/clients "_s, u"#clientsList shows"_s, rows},
+        {u"/transactions-feed | 1024x640 ru"_s, u"#feedRows shows"_s,
+         u"folded below 600 px it shows eight rows in Uzbek; the Russian period chips take a second line, "
+         u"leaving seven"_s},
         {u"/clients/1 "_s, u"#historyList shows"_s, rows},
-        {u"/statistics "_s, u"#statsListRows shows"_s, rows},
+        {u"/statistics "_s, u"#statsListRows shows"_s,
+         u"folded below 600 px (lower heads and rows, less padding) its lists' card shows seven rows; the card's "
+         u"segments, summary and filters above them do not fold yet"_s},
         {u"/sales-history (of all time)"_s, u"#reportRows shows"_s,
-         u"folded below 740 px (one low row of cards, lower rows) it shows five rows of a long history; eight "
-         u"would need the period chips and the toolbar folded into one line too"_s},
+         u"folded below 740 px (one low row of cards, lower rows) it shows six rows of a long history; eight "
+         u"would need the period chips and the toolbar in one line, which is wider than the page"_s},
         {u"/operation-reports "_s, u"#reportRows shows"_s, rows},
+        {u"/faq "_s, u"#faqList shows"_s,
+         u"measured since the shell leaves the page more room (its list was under a third of the page before); "
+         u"the page does not fold yet and its list scrolls sideways"_s},
+        {u"/ai-support/imports/42"_s, u"#aiImportRows shows"_s,
+         u"measured since the shell leaves the page more room (its list was under a third of the page before); "
+         u"the page does not fold yet"_s},
         {u"/kirim/drafts/1"_s, u"lineBind"_s,
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
         {u"/telegram-mailings "_s, u"#statTileLabel"_s,

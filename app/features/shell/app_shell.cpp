@@ -384,7 +384,8 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     column_ = new QWidget(this);
     column_->setObjectName(u"contentColumn"_s);
     auto* col = new QVBoxLayout(column_);
-    col->setContentsMargins(0, 0, 0, 44);
+    columnLayout_ = col;
+    col->setContentsMargins(0, 0, 0, pageBandHeight);
     col->setSpacing(0);
     topBar_ = new TopBar(container_, column_);
     topBar_->setPages(pages);
@@ -476,6 +477,9 @@ void ShellScaffold::place() {
     const int h = height();
     const bool pinned = isPinned();
     const int strip = pinned ? sidebarWidth : railWidth;
+    const bool folded = h < foldShellBelowHeight;
+    columnLayout_->setContentsMargins(0, 0, 0, folded ? foldedPageBandHeight : pageBandHeight);
+    topBar_->setFixedHeight(folded ? foldedTopBarHeight : topBarHeight);
     column_->setGeometry(strip + 1, 0, std::max(0, w - strip - 1), h);
     const int target = targetBoxWidth();
     sidebar_->setMode(pinned, !pinned && !hovered_);

@@ -16,6 +16,7 @@
 class AiSupportOverlay;
 class AppButton;
 class QAbstractButton;
+class QBoxLayout;
 class ProviderContainer;
 class QLabel;
 class QMenu;
@@ -28,6 +29,12 @@ struct UserShop;
 
 inline constexpr int pinFromWidth = 1400;
 inline constexpr int topBarHeight = 60;
+// The top bar and the free band below the page area, and on a short window the lower bar and
+// the thin band they fold to: a page there needs every row it can get.
+inline constexpr int foldedTopBarHeight = 48;
+inline constexpr int pageBandHeight = 44;
+inline constexpr int foldedPageBandHeight = 8;
+inline constexpr int foldShellBelowHeight = 720;
 
 // The selected shop's name with a menu of the user's shops.
 class ShopPicker : public QWidget {
@@ -139,6 +146,7 @@ private:
     void place();
 
     ProviderContainer& container_;
+    QBoxLayout* columnLayout_ = nullptr;
     Sidebar* sidebar_;
     QWidget* box_;
     QWidget* column_;

@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int clientRowPadding = 16;
 constexpr int clientAvatar = 36;
+constexpr int clientCompactAvatar = 30;
 }  // namespace
 
 QList<QRect> ClientRowDelegate::columns(const QRect& row) {
@@ -96,17 +97,18 @@ void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     const QList<QRect> cols = columns(option.rect);
 
-    const QRect avatar(cols[0].left(), cols[0].center().y() - clientAvatar / 2, clientAvatar, clientAvatar);
+    const int side = compact_ ? clientCompactAvatar : clientAvatar;
+    const QRect avatar(cols[0].left(), cols[0].center().y() - side / 2, side, side);
     QColor soft = AppColors::primaryColor();
     soft.setAlphaF(0.12);
     painter->setPen(Qt::NoPen);
     painter->setBrush(soft);
     painter->drawEllipse(avatar);
     painter->setPen(AppColors::primaryColor());
-    painter->setFont(theme::uiFont(15, QFont::DemiBold));
+    painter->setFont(theme::uiFont(compact_ ? 13 : 15, QFont::DemiBold));
     painter->drawText(avatar, Qt::AlignCenter, index.data(ClientsListModel::AvatarRole).toString());
 
-    const QRect nameRect = cols[0].adjusted(clientAvatar + 12, 0, -8, 0);
+    const QRect nameRect = cols[0].adjusted(side + 12, 0, -8, 0);
     painter->setPen(colors.onSurface);
     painter->setFont(theme::uiFont(14, QFont::Medium));
     const QString name = format::displayText(index.data(ClientsListModel::NameRole).toString());
@@ -142,5 +144,5 @@ void ClientRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 }
 
 QSize ClientRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight};
+    return {option.rect.width(), compact_ ? compactRowHeight : rowHeight};
 }

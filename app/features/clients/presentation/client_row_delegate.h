@@ -21,6 +21,10 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Lower rows with a smaller avatar, for a page folded on a short window.
+    static constexpr int compactRowHeight = 46;
+    void setCompact(bool compact) { compact_ = compact; }
+    bool isCompact() const { return compact_; }
 
     // The balance's text and colour, as painted.
     static QString balanceText(const QString& balance, const QString& currency);
@@ -43,4 +47,5 @@ public:
 
 private:
     std::function<QString()> currency_;
+    bool compact_ = false;
 };

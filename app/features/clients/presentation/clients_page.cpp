@@ -20,6 +20,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_colors.h"
@@ -114,8 +115,9 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setCursor(Qt::PointingHandCursor);
-    list_->setItemDelegate(new ClientRowDelegate(
-        [this] { return currencyCodeOf(container_.read(selectedShopProvider)).value_or(QString()); }, list_));
+    auto* rows = new ClientRowDelegate(
+        [this] { return currencyCodeOf(container_.read(selectedShopProvider)).value_or(QString()); }, list_);
+    list_->setItemDelegate(rows);
     body_->addWidget(list_);
     empty_ = plainLabel(u"secondary"_s, body_);
     empty_->setObjectName(u"clientsEmpty"_s);
@@ -148,6 +150,27 @@ ClientsPage::ClientsPage(ProviderContainer& container, QWidget* parent) : QWidge
         pagerRow->addWidget(w);
     card->body()->addWidget(pager_);
     column->addWidget(card, 1);
+
+    // On a short window the search joins the title's line, the margins thin and the rows lower.
+    new PageFold(this, [=, this](bool folded) {
+        column->setContentsMargins(folded ? 16 : 24, folded ? 10 : 24, folded ? 16 : 24, folded ? 10 : 24);
+        column->setSpacing(folded ? 8 : 16);
+        title_->setFont(theme::uiFont(folded ? 20 : 24, QFont::DemiBold));
+        search_->setMinimumWidth(folded ? 280 : 0);
+        if (folded) {
+            column->removeWidget(search_);
+            header->insertWidget(header->indexOf(count_) + 1, search_, 1);
+            header->insertSpacing(header->indexOf(search_), 16);
+        } else {
+            header->removeWidget(search_);
+            delete header->takeAt(header->indexOf(count_) + 1);
+            column->insertWidget(1, search_);
+        }
+        headRow->setContentsMargins(16, folded ? 6 : 12, 16, folded ? 6 : 12);
+        pagerRow->setContentsMargins(16, folded ? 2 : 8, 16, folded ? 2 : 8);
+        rows->setCompact(folded);
+        list_->doItemsLayout();
+    });
 
     const auto goTo = [this](auto pageOf) {
         const AsyncValue<Paged<ShopClient>> v = container_.read(clientsProvider);

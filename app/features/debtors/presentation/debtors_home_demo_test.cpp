@@ -52,8 +52,8 @@ private slots:
         QTest::addColumn<QString>("language");
         // A taller window of the smallest width keeps the wider margins: the balance's column is
         // narrowest there.
-        const std::pair<QSize, bool> windows[] = {{{1024, 640}, false}, {{1024, 640}, true}, {{1280, 800}, false},
-                                                  {{1280, 800}, true},  {{1024, 900}, true}};
+        const std::pair<QSize, bool> windows[] = {
+            {{1024, 640}, false}, {{1024, 640}, true}, {{1280, 800}, false}, {{1280, 800}, true}, {{1024, 900}, true}};
         for (const auto& [window, pinned] : windows)
             for (const QString language : {u"uz"_s, u"ru"_s})
                 QTest::addRow("%dx%d%s_%s", window.width(), window.height(), pinned ? "_pinned" : "",
@@ -65,9 +65,9 @@ private slots:
         QFETCH(bool, pinned);
         QFETCH(QString, language);
         l10n::setLanguage(language);
-        HomeDemo demo(testkit::pageSizeIn(window, pinned));
-        auto* host = demo.host.setContent(
-            new InAppBannerHost(demo.rig.container(), new HomeTabsPage(demo.rig.container())));
+        HomeDemo demo(testkit::bannerHostSizeIn(window, pinned));
+        auto* host =
+            demo.host.setContent(new InAppBannerHost(demo.rig.container(), new HomeTabsPage(demo.rig.container())));
         auto* view = host->findChild<DebtorListView*>();
         QVERIFY(view);
         QVERIFY(demo.until([&] { return host->card() && !host->isSliding() && view->listModel()->rowCount() >= 8; }));

@@ -53,6 +53,7 @@ namespace {
 constexpr int bannerSlotWidth = 44;
 constexpr int bannerButtonHeight = 36;
 constexpr int bannerStripButtonHeight = 26;
+constexpr int bannerThinButtonHeight = 24;
 // A label from the service longer than this is cut rather than crowding the title out.
 constexpr int bannerButtonMostText = 240;
 
@@ -183,6 +184,7 @@ InAppBannerCard::InAppBannerCard(ProviderContainer& container, InAppBanner banne
         mark_ = new BannerCountdownMark(slot_);
         inSlot->addWidget(mark_, 0, Qt::AlignCenter);
         close_ = iconButton(icons::close, u"bannerClose"_s, slot_, IconButtonTone::normal, 20);
+        closeSize_ = close_->minimumSize();
         close_->setFocusPolicy(Qt::StrongFocus);
         inSlot->addWidget(close_, 0, Qt::AlignCenter);
         connect(close_, &QToolButton::clicked, this,
@@ -233,9 +235,34 @@ QString InAppBannerCard::titleText() const { return title_->text(); }
 void InAppBannerCard::setStrip(bool strip) {
     if (strip == strip_) return;
     strip_ = strip;
-    layout()->setContentsMargins(16, strip ? 3 : 10, 8, strip ? 3 : 10);
-    title_->setMaxLines(strip ? 1 : 2);
-    action_->setButtonHeight(strip ? bannerStripButtonHeight : bannerButtonHeight);
+    applyHeights();
+}
+
+void InAppBannerCard::setThin(bool thin) {
+    if (thin == thin_) return;
+    thin_ = thin;
+    applyHeights();
+}
+
+void InAppBannerCard::applyHeights() {
+    const bool thin = strip_ && thin_;
+    const int pad = thin ? 1 : strip_ ? 3 : 10;
+    layout()->setContentsMargins(16, pad, 8, pad);
+    title_->setMaxLines(strip_ ? 1 : 2);
+    action_->setButtonHeight(thin ? bannerThinButtonHeight : strip_ ? bannerStripButtonHeight : bannerButtonHeight);
+    if (mark_) mark_->setFixedHeight(thin ? bannerThinButtonHeight : bannerStripButtonHeight);
+    // The close button as low as the number it follows, so the strip keeps one height.
+    if (close_) {
+        if (strip_) {
+            const int side = thin ? bannerThinButtonHeight : bannerStripButtonHeight;
+            close_->setFixedSize(side, side);
+        } else {
+            close_->setFixedSize(closeSize_);
+        }
+    }
+    // The slot's new size reaches the row only once the slot itself asks again.
+    if (slot_) slot_->updateGeometry();
+    layout()->invalidate();
     updateGeometry();
 }
 

@@ -55,6 +55,9 @@ public:
     // One thin line for a short window: the title on one line, the button and slot smaller.
     void setStrip(bool strip);
     bool isStrip() const { return strip_; }
+    // Thinner still, for a short window: the title on its line, the buttons lower.
+    void setThin(bool thin);
+    bool isThin() const { return thin_; }
 
     // What the action button does, awaited (tests and keyboard use the button).
     QCoro::Task<void> act();
@@ -66,6 +69,7 @@ protected:
 private:
     void render();
     void tick();
+    void applyHeights();
 
     ProviderContainer& container_;
     InAppBanner banner_;
@@ -75,6 +79,8 @@ private:
     bool retired_ = false;
     bool acting_ = false;
     bool strip_ = false;
+    bool thin_ = false;
+    QSize closeSize_;
 
     IconWidget* icon_ = nullptr;
     ClampedLabel* title_ = nullptr;

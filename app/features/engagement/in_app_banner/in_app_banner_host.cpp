@@ -23,6 +23,7 @@ namespace {
 constexpr int bannerHostSide = 24;
 constexpr int bannerHostTop = 12;
 constexpr int bannerHostStripTop = 6;
+constexpr int bannerHostThinTop = 4;
 constexpr qint64 bannerHostFrameMs = 16;
 
 // Signed out counts as no user, so signing in as the same id subscribes again.
@@ -116,6 +117,7 @@ void InAppBannerHost::present(const std::optional<inappbanner::InAppBanner>& ban
         dropLeaving();
         card_ = new inappbanner::InAppBannerCard(container_, *banner, box_);
         card_->setStrip(height() < stripBelowHeight);
+        card_->setThin(height() < thinBelowHeight);
         boxLayout_->addWidget(card_);
         card_->show();
     }
@@ -183,11 +185,17 @@ QSize InAppBannerHost::sizeHint() const {
 
 QSize InAppBannerHost::minimumSizeHint() const { return child_ ? child_->minimumSizeHint() : QSize(0, 0); }
 
-int InAppBannerHost::topGap() const { return card_ && card_->isStrip() ? bannerHostStripTop : bannerHostTop; }
+int InAppBannerHost::topGap() const {
+    if (!card_ || !card_->isStrip()) return bannerHostTop;
+    return card_->isThin() ? bannerHostThinTop : bannerHostStripTop;
+}
 
 void InAppBannerHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (card_) card_->setStrip(height() < stripBelowHeight);
+    if (card_) {
+        card_->setStrip(height() < stripBelowHeight);
+        card_->setThin(height() < thinBelowHeight);
+    }
     // The title wraps anew at another width.
     if (!isSliding() && card_) bannerHeight_ = wantedHeight();
     place();

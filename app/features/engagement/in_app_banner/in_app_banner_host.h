@@ -39,6 +39,8 @@ public:
     // Below this height the banner is a thin strip, so that a short window keeps its room for
     // the page.
     static constexpr int stripBelowHeight = 800;
+    // Below this the strip is thinner still (the shell folds its own chrome there too).
+    static constexpr int thinBelowHeight = 640;
 
     QSize sizeHint() const override;
     // The page's own: the banner takes its room from the page, and never raises the window's

@@ -208,8 +208,8 @@ private slots:
         QVERIFY(!testkit::saveScreenshot(ui.window.window.get(), u"banner_long_title"_s).isEmpty());
     }
 
-    // A short window gets the banner as one thin line with every control still there, and the
-    // full card back once it grows.
+    // A short window gets the banner as one line with every control still there (thinner still
+    // on a shorter one), and the full card back once it grows.
     void aShortWindowThinsTheBannerToAStrip() {
         BannerHostRig ui;
         const std::string words =
@@ -217,17 +217,26 @@ private slots:
             "foydalanishda davom eting, aks holda SMS xabarnomalar, hisobotlar va boshqa xizmatlar to'xtatiladi";
         ui.open(bannerWith(7, {{"title", words}}, false));
         const int full = ui.host->bannerHeight();
-        ui.window.window->resize(900, 600);
-        ui.settle();
         auto* title = ui.card()->findChild<ClampedLabel*>(u"bannerTitle"_s);
-        QCOMPARE(title->shownLines().size(), 1);
-        QVERIFY2(ui.host->bannerHeight() <= 44 && ui.host->bannerHeight() < full,
-                 qPrintable(u"%1 of %2"_s.arg(ui.host->bannerHeight()).arg(full)));
-        QVERIFY(ui.card()->geometry().bottom() < ui.host->bannerHeight());
-        QAbstractButton* action = ui.card()->actionButton();
-        QVERIFY(action->isVisible() && action->focusPolicy() & Qt::TabFocus);
-        QVERIFY(ui.card()->rect().contains(action->geometry()));
-        QVERIFY(!testkit::saveScreenshot(ui.window.window.get(), u"banner_strip"_s).isEmpty());
+        // The host's height, the most the banner may take there.
+        for (const auto& [height, most] : {std::pair{700, 38}, std::pair{600, 30}}) {
+            ui.window.window->resize(900, height);
+            ui.settle();
+            const QString at = u"at %1: %2 of %3"_s.arg(height).arg(ui.host->bannerHeight()).arg(full);
+            QCOMPARE(title->shownLines().size(), 1);
+            QVERIFY2(ui.host->bannerHeight() <= most && ui.host->bannerHeight() < full, qPrintable(at));
+            QVERIFY2(ui.card()->geometry().bottom() < ui.host->bannerHeight(), qPrintable(at));
+            QVERIFY2(ui.card()->rect().contains(title->geometry()), qPrintable(at));
+            QAbstractButton* action = ui.card()->actionButton();
+            QVERIFY(action->isVisible() && action->focusPolicy() & Qt::TabFocus);
+            QVERIFY2(ui.card()->rect().contains(action->geometry()), qPrintable(at));
+            QToolButton* close = ui.card()->closeButton();
+            QVERIFY(close && close->isVisible());
+            QVERIFY2(ui.card()->rect().contains(close->mapTo(ui.card(), close->rect().topLeft())) &&
+                         ui.card()->rect().contains(close->mapTo(ui.card(), close->rect().bottomRight())),
+                     qPrintable(at));
+            QVERIFY(!testkit::saveScreenshot(ui.window.window.get(), u"banner_strip_%1"_s.arg(height)).isEmpty());
+        }
         ui.window.window->resize(900, 860);
         ui.settle();
         QCOMPARE(title->shownLines().size(), 2);

@@ -48,15 +48,16 @@ private slots:
         skladtest::Rig rig(true, programHooks());
         rig.signIn();
         rig.selectShop(1);
-        skladtest::Window frame(rig, testkit::pageSizeIn(window));
+        skladtest::Window frame(rig, testkit::bannerHostSizeIn(window));
         auto* page = new SkladPage(rig.container());
         auto* host = frame.setContent(new InAppBannerHost(rig.container(), page));
         QVERIFY(rig.tc->runUntil([&] { return host->card() && !host->isSliding() && page->model()->rowCount() >= 8; },
                                  60'000));
         rig.settle();
-        QVERIFY(!testkit::saveScreenshot(frame.window.get(),
-                                         u"sklad_demo_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
-                     .isEmpty());
+        QVERIFY(
+            !testkit::saveScreenshot(frame.window.get(),
+                                     u"sklad_demo_%1x%2_%3"_s.arg(window.width()).arg(window.height()).arg(language))
+                 .isEmpty());
         QTableView* table = page->table();
         QVERIFY2(testkit::wholeRowsShown(table) >= 8, qPrintable(QString::number(testkit::wholeRowsShown(table))));
         // Stock and prices whole: the cell keeps 20 px of its width for its padding.

@@ -8,6 +8,7 @@
 #include "features/statistics/presentation/stats_rows_model.h"
 #include "features/statistics/statistics_controller.h"
 #include "features/statistics/statistics_texts.h"
+#include "shared/widgets/page_fold.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QVBoxLayout>
@@ -36,6 +37,7 @@ StatsClientListTable::StatsClientListTable(ProviderContainer& container, StatsCl
         [this] { container_.invalidate(statsClientListProvider(list_)); },
         [this](int page) { container_.notifier(statsListQueryProvider(list_)).setPage(page); }, this);
     column->addWidget(frame_, 1);
+    PageFold::withPageOf(this, u"statisticsPage", [column](bool folded) { column->setSpacing(folded ? 6 : 12); });
     subscriptions_ += container_.listen(statsClientListProvider(list_), [this] { render(); });
     subscriptions_ += container_.listen(statsListQueryProvider(list_), [this] { render(); });
     render();

@@ -22,6 +22,7 @@
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
+#include "shared/widgets/page_fold.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -160,6 +161,12 @@ StatsClientsTab::StatsClientsTab(ProviderContainer& container, QWidget* parent)
     column->addWidget(listsCard_);
     column->addStretch(1);
     scroll_->setWidget(content);
+    // On a short window the lists' card keeps less room for its padding, so its rows stay.
+    PageFold::withPageOf(this, u"statisticsPage", [this, column](bool folded) {
+        column->setContentsMargins(folded ? 16 : 24, folded ? 10 : 16, folded ? 16 : 24, 8);
+        listsCard_->setPadding(folded ? 8 : 16);
+        listsCard_->body()->setSpacing(folded ? 6 : 12);
+    });
 
     subscriptions_ += container_.listen(currentCapabilitiesProvider, [this] { render(); });
     subscriptions_ += container_.listen(installmentClientsProvider, [this] { render(); });

@@ -7,6 +7,7 @@
 #include "router/navigator.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/spinner.h"
@@ -82,6 +83,12 @@ StatsListFrame::StatsListFrame(ProviderContainer& container, QList<StatsColumn> 
     column->addWidget(pager_);
     pagerDivider_->hide();
     pager_->hide();
+    // Lower heads and rows on a short window.
+    PageFold::withPageOf(this, u"statisticsPage", [this](bool folded) {
+        header_->layout()->setContentsMargins(16, folded ? 5 : 10, 16, folded ? 5 : 10);
+        if (auto* rows = qobject_cast<StatsRowDelegate*>(list_->itemDelegate())) rows->setCompact(folded);
+        list_->doItemsLayout();
+    });
     retranslate();
 }
 

@@ -178,6 +178,8 @@ void StatsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     p->restore();
 }
 
-QSize StatsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {720, 56}; }
+QSize StatsRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {720, compact_ ? compactRowHeight : rowHeight};
+}
 
 }  // namespace stats

@@ -59,6 +59,14 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    static constexpr int rowHeight = 56;
+    // Lower rows, for a page folded on a short window.
+    static constexpr int compactRowHeight = 40;
+    void setCompact(bool compact) { compact_ = compact; }
+    bool isCompact() const { return compact_; }
+
+private:
+    bool compact_ = false;
 };
 
 QColor statsToneColor(StatsTone tone);

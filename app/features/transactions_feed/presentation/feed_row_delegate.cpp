@@ -64,7 +64,7 @@ QStringList FeedRowDelegate::texts(const FeedItem& item, bool expense) {
 }
 
 QSize FeedRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    return {640, feedItemOf(index) ? rowHeight : spinnerRowHeight};
+    return {640, feedItemOf(index) ? (compact_ ? compactRowHeight : rowHeight) : spinnerRowHeight};
 }
 
 bool FeedRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

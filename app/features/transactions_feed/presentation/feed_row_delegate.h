@@ -30,6 +30,10 @@ public:
 
     static constexpr int rowHeight = 60;
     static constexpr int spinnerRowHeight = 36;
+    // Lower rows, for a page folded on a short window.
+    static constexpr int compactRowHeight = 42;
+    void setCompact(bool compact) { compact_ = compact; }
+    bool isCompact() const { return compact_; }
     // The row's cells: five columns and the chevron's.
     static QList<QRect> cells(const QRect& row);
     // The texts the row shows, in column order; the amount's profit line last (empty without).
@@ -37,6 +41,7 @@ public:
 
 private:
     Tappable tappable_;
+    bool compact_ = false;
 };
 
 }  // namespace feed

@@ -3,10 +3,12 @@
 #include "features/transactions_feed/presentation/feed_tab.h"
 #include "features/transactions_feed/transactions_feed_texts.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/page_tab_bar.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -24,7 +26,11 @@ TransactionsFeedPage::TransactionsFeedPage(ProviderContainer& container, FeedPag
     title_ = plainLabel(QString(), this);
     title_->setObjectName(u"feedTitle"_s);
     title_->setFont(theme::uiFont(24, QFont::DemiBold));
-    column->addWidget(title_);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(24);
+    titleLine->addWidget(title_);
+    titleLine->addStretch(1);
+    column->addLayout(titleLine);
     tabs_ = new PageTabBar(u"feedTabs"_s, this);
     for (FeedSource source : allFeedSources) tabs_->addTab(FeedStrings::tab(source));
     column->addWidget(tabs_, 0, Qt::AlignLeft);
@@ -35,6 +41,20 @@ TransactionsFeedPage::TransactionsFeedPage(ProviderContainer& container, FeedPag
     tabs_->setCurrentIndex(int(args_.source));
     showTab(int(args_.source));
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+    // On a short window the tabs stand beside the title and the margins thin (the view folds
+    // its own parts).
+    new PageFold(this, [this, column, titleLine](bool folded) {
+        column->setContentsMargins(folded ? 16 : 24, folded ? 8 : 20, folded ? 16 : 24, folded ? 8 : 20);
+        column->setSpacing(folded ? 6 : 12);
+        title_->setFont(theme::uiFont(folded ? 20 : 24, QFont::DemiBold));
+        if (folded) {
+            column->removeWidget(tabs_);
+            titleLine->insertWidget(1, tabs_, 0, Qt::AlignBottom);
+        } else {
+            titleLine->removeWidget(tabs_);
+            column->insertWidget(1, tabs_, 0, Qt::AlignLeft);
+        }
+    });
     retranslate();
 }
 

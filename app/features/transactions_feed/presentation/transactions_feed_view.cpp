@@ -17,6 +17,7 @@
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/progress_line.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/table_header_row.h"
@@ -27,6 +28,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -132,6 +134,17 @@ TransactionsFeedView::TransactionsFeedView(ProviderContainer& container, FeedSou
     body_->addWidget(table_);
     card->body()->addWidget(body_, 1);
     column->addWidget(card, 1);
+
+    // Folded with the page it lies in on a short window: closer parts, lower cards and rows.
+    PageFold::withPageOf(this, u"transactionsFeedPage", [this, column](bool folded) {
+        column->setSpacing(folded ? 6 : 14);
+        for (FeedSummaryCard* c : cards_->findChildren<FeedSummaryCard*>())
+            c->setFixedHeight(folded ? 54 : c->sizeHint().height());
+        header_->layout()->setContentsMargins(feedSidePadding, folded ? 5 : 10, feedSidePadding + feedChevronWidth,
+                                              folded ? 5 : 10);
+        if (auto* rows = qobject_cast<FeedRowDelegate*>(table_->view()->itemDelegate())) rows->setCompact(folded);
+        table_->view()->doItemsLayout();
+    });
 
     subscriptions_ += container_.listen(feedProvider(key_), [this] { render(); });
     subscriptions_ += container_.listen(currenciesProvider, [this] { renderCurrencies(); });

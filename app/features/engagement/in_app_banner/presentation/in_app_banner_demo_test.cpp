@@ -217,7 +217,7 @@ private slots:
         QFETCH(QSize, window);
         QFETCH(QString, language);
         l10n::setLanguage(language);
-        BannerDemoUi ui(testkit::pageSizeIn(window));
+        BannerDemoUi ui(testkit::bannerHostSizeIn(window));
         // The service answers in the program's language.
         ui.rig.run(ui.rig.store().setLang(language));
         const QString size = QString::number(window.width()) + u'_' + language;
@@ -226,7 +226,7 @@ private slots:
             QWidget* w = ui.window.window.get();
             problems << testkit::textFitProblems(w) << testkit::squeezedButtons(w) << bannerDemoButtonsOutside(w);
             // The banner takes its height from the page, never the window's minimum from it.
-            if (w->size() != testkit::pageSizeIn(window) || w->minimumHeight() > w->height())
+            if (w->size() != testkit::bannerHostSizeIn(window) || w->minimumHeight() > w->height())
                 problems << u"%1: the window is %2 px high"_s.arg(name).arg(w->height());
             QVERIFY(!testkit::saveScreenshot(w, u"banner_%1_%2"_s.arg(name, size)).isEmpty());
         };
