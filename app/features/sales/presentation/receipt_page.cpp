@@ -463,19 +463,22 @@ QCoro::Task<> showSaleReceiptDialog(ProviderContainer& container, QWidget* conte
     OverlayHost* host = OverlayHost::of(context);
     if (!host) co_return;
     auto* content = new SalesReceiptPage(container, debtId, true);
-    // Sized from the window, again whenever the window is.
+    // Sized from the window as it is when the dialog opens; a window made smaller later still
+    // holds it whole, a larger one leaves it as it was.
     QWidget* window = host->target();
+    const int opened = saleReceiptDialogHeight(window ? window->height() : 800);
     QPointer<OverlayDialog> dialog = host->open(content, {.width = receiptDialogWidth,
                                                           .maxWidth = receiptDialogWidth,
                                                           .padding = 0,
                                                           .margin = 32,
                                                           .initialFocus = content});
     QPointer<QWidget> frame = content->parentWidget();
-    auto fit = [content, frame](int windowHeight) {
+    auto fit = [content, frame, opened](int windowHeight) {
         if (!frame) return;
         frame->ensurePolished();
         const QMargins border = frame->contentsMargins();
-        content->setFixedHeight(saleReceiptDialogHeight(windowHeight) - border.top() - border.bottom());
+        const int height = std::min(opened, saleReceiptDialogHeight(windowHeight));
+        content->setFixedHeight(height - border.top() - border.bottom());
     };
     fit(window ? window->height() : 800);
     if (!dialog) co_return;

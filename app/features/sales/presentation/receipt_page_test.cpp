@@ -181,7 +181,8 @@ private slots:
         }
     }
 
-    // Sized from the window once, when the dialog opens, 32 px from the window's edges.
+    // Sized from the window when the dialog opens, 32 px from the window's edges; it follows a
+    // window made smaller only.
     void theDialogHeightFollowsTheWindow_data() {
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("height");
@@ -201,6 +202,10 @@ private slots:
         f.window->window->resize(1400, window + 200);
         f.settle();
         QCOMPARE(frame->height(), height);
+        // A smaller window still holds it whole.
+        f.window->window->resize(1400, 640);
+        f.settle();
+        QCOMPARE(frame->height(), 576);
     }
 
     // The route's page waits with a spinner, then shows the receipt with a way back; the same
