@@ -112,6 +112,27 @@ private slots:
                                  << "Ombor"
                                  << ""
                                  << "12" << true << false;
+        // What is no number as typed stays so: it is neither stripped nor saved.
+        QTest::newRow("rate with a decimal comma") << "Aziz"
+                                                   << "Ombor"
+                                                   << "1 500,5"
+                                                   << "12" << false << true;
+        QTest::newRow("rate in exponent form") << "Aziz"
+                                               << "Ombor"
+                                               << "1e308"
+                                               << "12" << false << false;
+        QTest::newRow("negative rate") << "Aziz"
+                                       << "Ombor"
+                                       << "-5"
+                                       << "12" << false << false;
+        QTest::newRow("periods in exponent form") << "Aziz"
+                                                  << "Ombor"
+                                                  << "100"
+                                                  << "1e3" << false << false;
+        QTest::newRow("a fraction of a period") << "Aziz"
+                                                << "Ombor"
+                                                << "100"
+                                                << "1.5" << false << false;
     }
     void theButtonFollowsTheForm() {
         QFETCH(QString, customer);
@@ -130,6 +151,8 @@ private slots:
         QCOMPARE(page->isOpenEnded(), openEnded);
         QCOMPARE(page->periodsField()->isVisibleTo(page), !openEnded);
         QCOMPARE(page->createButton()->isEnabled(), enabled);
+        QCOMPARE(page->rateField()->edit()->text(), rate);
+        QCOMPARE(page->periodsField()->edit()->text(), periods);
         if (!enabled) {
             // A save that starts anyway says what is missing and sends nothing.
             page->save();
