@@ -342,7 +342,9 @@ private slots:
         // A product of the demo shop priced in so'm, so that the line may go without a sale price.
         kirimformtest::Rig probe;
         std::optional<KirimProduct> product;
-        for (const KirimProduct& p : probe.run(probe.repository().products(QString(), 1, 30))->data())
+        const auto page = probe.run(probe.repository().products(QString(), 1, 30));
+        QVERIFY(page);
+        for (const KirimProduct& p : page->data())
             if (!product && p.currencyId == 1 && p.lastKirimCurrencyId.value_or(1) == 1 && p.price.value_or(0) > 0)
                 product = p;
         QVERIFY(product);
