@@ -133,6 +133,22 @@ private slots:
                                                 << "Ombor"
                                                 << "100"
                                                 << "1.5" << false << false;
+        QTest::newRow("rate with letters, signs and two points") << "Aziz"
+                                                                 << "Ombor"
+                                                                 << "1 5a0,0.-5e"
+                                                                 << "12" << false << false;
+        QTest::newRow("rate with a comma and a point") << "Aziz"
+                                                       << "Ombor"
+                                                       << "1,500.25"
+                                                       << "12" << false << false;
+        QTest::newRow("periods with separators") << "Aziz"
+                                                 << "Ombor"
+                                                 << "100"
+                                                 << "1,2.3 4" << false << false;
+        QTest::newRow("grouped periods") << "Aziz"
+                                         << "Ombor"
+                                         << "100"
+                                         << "1 200" << false << true;
     }
     void theButtonFollowsTheForm() {
         QFETCH(QString, customer);
@@ -162,14 +178,14 @@ private slots:
         }
     }
 
-    // An open-ended agreement typed "1500,5": every field in order, no total_periods, empty image
+    // An open-ended agreement typed "15 00,5": every field in order, no total_periods, empty image
     // and file fields; then the success toast and the page leaves with true.
     void anOpenEndedCreateSendsItsFieldsInOrder() {
         Rig rig;
         AddRentalPage* page = rig.showAddPage();
         typeInto(page->propertyField()->edit(), u"  Ombor 2 "_s);
-        typeInto(page->rateField()->edit(), u"15 00,5x"_s);
-        QCOMPARE(page->rateField()->text(), u"1500,5"_s);
+        typeInto(page->rateField()->edit(), u"15 00,5"_s);
+        QCOMPARE(page->rateField()->text(), u"15 00,5"_s);
         typeInto(page->periodsField()->edit(), u"12"_s);
         QTest::mouseClick(page->openEndedSwitch(), Qt::LeftButton);
         QCOMPARE(page->openEndedSwitch()->subtitleLabel()->text(),
@@ -254,22 +270,22 @@ private slots:
         QCOMPARE(parts.back().fileName, u"shartnoma.pdf"_s);
     }
 
-    // The service refuses "1,500.25" (sent as "1.500.25"): its message shows, every value stays
-    // and the button works again.
+    // The service refuses "1 500,25" (sent as "1500.25"): its message shows, every value stays as
+    // typed and the button works again.
     void aRefusalKeepsEveryValue() {
         Rig rig;
         rig.service.reply("POST", createRoute,
                           Reply::json(422, Json{{"message", "Summa noto'g'ri"},
                                                 {"errors", {{"rate_per_period", {"Summa noto'g'ri"}}}}}));
         AddRentalPage* page = rig.showAddPage();
-        addRentalFill(page, u"1,500.25"_s, u"6"_s);
+        addRentalFill(page, u"1 500,25"_s, u"6"_s);
         page->periodBox()->setCurrentIndex(3);
         page->createButton()->click();
         rig.until([&] { return !page->isSaving(); });
-        QCOMPARE(addRentalFields(partsOf(*rig.last("POST", createRoute))).value(u"rate_per_period"_s), u"1.500.25"_s);
+        QCOMPARE(addRentalFields(partsOf(*rig.last("POST", createRoute))).value(u"rate_per_period"_s), u"1500.25"_s);
         QCOMPARE(rig.toasts(), QStringList{u"Summa noto'g'ri"_s});
         QVERIFY(rig.nav.calls.empty());
-        QCOMPARE(page->rateField()->text(), u"1,500.25"_s);
+        QCOMPARE(page->rateField()->text(), u"1 500,25"_s);
         QCOMPARE(page->periodsField()->text(), u"6"_s);
         QCOMPARE(page->propertyField()->text(), u"Ombor 2"_s);
         QCOMPARE(page->period(), u"yearly"_s);
