@@ -184,6 +184,13 @@ QString kfLineText(int n, QStringView ru, QStringView uz) {
     return l10n::tr(u"Строка "_s + number + ru.toString(), number + uz.toString());
 }
 
+// "Line 2, quantity: why" for a field refused as typed.
+QString kfFieldText(int n, QStringView ruField, QStringView uzField, const QString& why) {
+    const QString number = QString::number(n);
+    return l10n::tr(u"Строка "_s + number + u", "_s + ruField.toString() + u": "_s + why,
+                    number + u"-qator, "_s + uzField.toString() + u": "_s + why);
+}
+
 QString kfNeedsLineText() { return l10n::tr(u"Добавьте хотя бы один товар", u"Kamida bitta mahsulot qo'shing"); }
 QString kfNeedsSupplierText() { return l10n::tr(u"Укажите поставщика", u"Ta'minotchini kiriting"); }
 QString kfNoOpeningStockText() {
@@ -766,7 +773,8 @@ QCoro::Task<KirimRateResult> KirimFormController::saveUsdRate() {
     if (closed_) co_return KirimRateResult::closed;
     // The rate priced what may be recorded already.
     if (savingRate_ || postingUnsettled()) co_return KirimRateResult::busy;
-    const double value = kfNumber(decimalText(rateInput_));
+    // A rate that is no number as typed is refused, never read as what stripping it leaves.
+    const double value = format::readTypedAmount(rateInput_, format::moneyAmount).value.value_or(0.0);
     if (!(value >= 1000 && value <= 100000)) {
         rateError_ = kfBadRateText();
         emitChanged();
@@ -802,14 +810,38 @@ std::optional<QString> KirimFormController::validate() const {
         const int n = i + 1;
         if (l.name.trimmed().isEmpty() && !l.product)
             return kfLineText(n, u": не указано название", u"-qator: nomi kiritilmagan");
+        // A field that is no number as typed is refused, never sent as what stripping it leaves.
+        if (const QString why = kirimFieldRefusal(l.quantity, kirimQuantityShape); !why.isEmpty())
+            return kfFieldText(n, u"количество", u"miqdor", why);
         if (!(l.qty() > 0)) return kfLineText(n, u": неверное количество", u"-qator: miqdor noto'g'ri");
+        const format::AmountShape costShape = kirimPriceShape(decimalsOf(currencyOf(l)));
+        if (const QString why = kirimFieldRefusal(l.cost, costShape); !why.isEmpty())
+            return kfFieldText(n, u"себестоимость", u"tan narxi", why);
         if (!(l.price() > 0)) return kfLineText(n, u": не указана себестоимость", u"-qator: tan narxi kiritilmagan");
+        const format::AmountShape saleShape = kirimPriceShape(decimalsOf(saleCurrencyOf(l)));
+        if (const QString why = kirimFieldRefusal(l.salePrice, saleShape); !why.isEmpty())
+            return kfFieldText(n, u"цена продажи", u"sotuv narxi", why);
+        const std::optional<double> sale = format::readTypedAmount(l.salePrice, saleShape).value;
+        if (sale && !(*sale > 0))
+            return kfLineText(n, u": цена продажи должна быть больше нуля",
+                              u"-qator: sotuv narxi noldan katta bo'lishi kerak");
         const bool productPriced = l.product && l.product->price.value_or(0) > 0;
-        if (!(kfNumber(decimalText(l.salePrice)) > 0) && !productPriced)
+        if (!sale && !productPriced)
             return kfLineText(n, u": не указана цена продажи — товар без цены нельзя оприходовать",
                               u"-qator: sotuv narxi kiritilmagan — narxsiz mahsulotni kirim qilib bo'lmaydi");
     }
     if (!openingStock_ && supplierName_.trimmed().isEmpty() && !supplier_) return kfNeedsSupplierText();
+    // A paid amount that goes out must be a number as typed.
+    if (!openingStock_ && paidAmounts()) {
+        const QList<KirimTotal> now = totals();
+        for (const auto& [id, typed] : paidTexts_) {
+            const bool sent =
+                std::any_of(now.begin(), now.end(), [id](const KirimTotal& t) { return t.currencyId == id; });
+            if (!sent) continue;
+            if (const QString why = kirimFieldRefusal(typed, format::moneyAmount); !why.isEmpty())
+                return l10n::tr(u"Оплата "_s + codeOf(id) + u": "_s + why, u"To'lov "_s + codeOf(id) + u": "_s + why);
+        }
+    }
     return std::nullopt;
 }
 

@@ -414,20 +414,26 @@ private slots:
         QVERIFY(!rig.form->hasUnsettledProduct());
     }
 
-    // Checked numbers the service takes: at most 14 whole digits and 6 decimals.
+    // Checked numbers the service takes, refused under the field: at most 14 whole digits and 6 decimals.
     void numbersOutOfShape_data() {
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("cost");
-        QTest::newRow("seven decimals") << u"1.1234567"_s << u"12000"_s;
-        QTest::newRow("fifteen digits") << u"123456789012345"_s << u"12000"_s;
-        QTest::newRow("a price in exponent form") << u"2"_s << u"1e3"_s;
+        QTest::addColumn<QString>("error");
+        QTest::newRow("seven decimals") << u"1.1234567"_s << u"12000"_s
+                                        << u"1-qator, miqdor: Verguldan keyin ko'pi bilan 6 ta raqam"_s;
+        QTest::newRow("fifteen digits")
+            << u"123456789012345"_s << u"12000"_s
+            << u"1-qator, miqdor: Son juda katta: verguldan oldin ko'pi bilan 14 ta raqam"_s;
+        QTest::newRow("a price in exponent form")
+            << u"2"_s << u"1e3"_s << u"1-qator, tan narxi: Faqat raqamlar va bitta kasr belgisi kiriting"_s;
     }
     void numbersOutOfShape() {
         QFETCH(QString, quantity);
         QFETCH(QString, cost);
+        QFETCH(QString, error);
         KfRig rig;
         rig.open(kfArgs({kfLine(u"a"_s, kfProduct(10, u"Cola"_s), quantity, cost)}));
-        QCOMPARE(rig.submit().error, u"1-qator: son noto'g'ri"_s);
+        QCOMPARE(rig.submit().error.value_or(QString()), error);
         QCOMPARE(rig.posts(), 0);
         QCOMPARE(rig.form->line(u"a"_s)->productUnitId, std::nullopt);
     }

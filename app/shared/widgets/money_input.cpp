@@ -15,15 +15,14 @@ QString MoneyInputFormatter::formatEditUpdate(const QString&, const QString& new
         // ASCII digits only: other scripts' digits are not amounts here.
         if ((c >= u'0' && c <= u'9') || c == u'.') text.append(c);
     }
-    if (decimals <= 0) {
-        const qsizetype point = text.indexOf(u'.');
-        if (point >= 0) text.truncate(point);
-    }
     const qsizetype point = text.indexOf(u'.');
     if (point >= 0) {
         QString fraction = text.mid(point + 1);
         fraction.remove(u'.');
-        if (fraction.size() > decimals) fraction.truncate(decimals);
+        // A field of whole units keeps a typed point and what follows, for the form to refuse:
+        // dropping the point would glue the fraction onto the whole part ("12,50" into 1 250).
+        // Elsewhere the fraction is cut, which never changes the whole part.
+        if (decimals > 0 && fraction.size() > decimals) fraction.truncate(decimals);
         text = text.left(point + 1) + fraction;
     }
     if (text.size() >= 2 && text.startsWith(u'0') && !text.startsWith(u"0.")) {

@@ -1,8 +1,9 @@
 #pragma once
 // The one formatter of every amount field: while the user types, the text keeps digits and one
 // decimal point (a comma counts as the point), at most `decimals` fraction digits, no leading
-// zeros, and the whole part grouped in threes with spaces ("1 234 567.89"). A text that is no
-// number being typed (format::isAmountDraft) is left as typed, for the form to show
+// zeros, and the whole part grouped in threes with spaces ("1 234 567.89"). With 0 decimals a
+// typed point and its fraction stay, for the form to refuse as no whole amount. A text that is
+// no number being typed (format::isAmountDraft) is left as typed, for the form to show
 // format::typedAmountError and refuse it.
 #include <QtCore/QString>
 

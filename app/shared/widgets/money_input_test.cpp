@@ -40,8 +40,10 @@ private slots:
                                       << "-5";
         QTest::newRow("40 digits are a number, grouped") << 2 << "1111111111111111111111111111111111111111"
                                                          << "1 111 111 111 111 111 111 111 111 111 111 111 111 111";
-        QTest::newRow("whole amounts") << 0 << "12.34"
-                                       << "12";
+        QTest::newRow("whole amounts keep a typed fraction, refused") << 0 << "12,50"
+                                                                      << "12.50";
+        QTest::newRow("whole amounts: a point typed last") << 0 << "1 234,"
+                                                           << "1 234.";
         QTest::newRow("pasted groups") << 2 << "1 000 000"
                                        << "1 000 000";
         QTest::newRow("other digits stay") << 2 << QStringLiteral("\u0661\u0662") << QStringLiteral("\u0661\u0662");

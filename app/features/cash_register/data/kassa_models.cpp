@@ -2,6 +2,7 @@
 
 #include "core/network/parse_date.h"
 #include "core/network/parse_error.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/money_format.h"
 #include "shared/format/number_text.h"
 #include "shared/models/json_read.h"
@@ -198,15 +199,7 @@ QString colorToHex(const QColor& color) {
 }
 
 std::optional<double> parseCashAmountInput(const QString& text) {
-    QString s = text.trimmed();
-    s.remove(u' ');
-    s.replace(u',', u'.');
-    static const QRegularExpression pattern(u"^[0-9]+(?:\\.[0-9]{0,2})?$"_s);
-    if (!pattern.match(s).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
-    return value;
+    return format::readTypedAmount(text, format::moneyAmount).value;
 }
 
 KassaCategoryShare KassaCategoryShare::fromSummaryJson(const Json& o) {

@@ -87,8 +87,9 @@ inline constexpr QRgb kassaFallbackColor = 0xFF9E9E9E;
 QColor parseHexColor(const std::optional<QString>& text, QRgb fallback = kassaFallbackColor);
 // "#RRGGBB" in upper case; the alpha is dropped.
 QString colorToHex(const QColor& color);
-// What the entry form's amount field holds: blanks dropped, "," as ".", digits with at most two
-// decimals. None for anything else (a sign, an exponent, three decimals, nothing at all).
+// What the entry form's amount field holds, read by format::readTypedAmount with "," as the
+// point and at most two decimals. None for anything else (a sign, an exponent, three decimals,
+// 16 whole digits, nothing at all).
 std::optional<double> parseCashAmountInput(const QString& text);
 
 // One category's part of a period's total.

@@ -249,7 +249,9 @@ private slots:
         QTest::newRow("exponent") << u"1e3"_s << -1.0;
         QTest::newRow("empty") << u"  "_s << -1.0;
         QTest::newRow("other digits") << u"\u0661\u0662"_s << -1.0;
-        QTest::newRow("no integer part") << u".5"_s << -1.0;
+        QTest::newRow("no integer part") << u".5"_s << 0.5;
+        QTest::newRow("16 whole digits") << u"1234567890123456"_s << -1.0;
+        QTest::newRow("a pasted line break") << u"12\n34"_s << -1.0;
     }
     void cashAmount() {
         QFETCH(QString, text);

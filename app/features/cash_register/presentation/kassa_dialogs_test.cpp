@@ -156,6 +156,12 @@ struct KassaDialogFixture {
     }
     QLineEdit* amount() const { return find<QLineEdit>(u"kassaAmount"_s); }
     QComboBox* category() const { return find<QComboBox>(u"kassaCategory"_s); }
+    // The field around the amount, whose error line says why a text is refused.
+    TextField* amountField() const {
+        for (QObject* o = amount(); o; o = o->parent())
+            if (auto* field = qobject_cast<TextField*>(o)) return field;
+        return nullptr;
+    }
     void typeAmount(const QString& text) {
         amount()->clear();
         QTest::keyClicks(amount(), text);
@@ -197,13 +203,13 @@ private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
 
-    // The amount has the focus and takes no letters; "1 250,50" goes out as 1250.5 with the first
-    // category, the filter's currency, cash and the trimmed comment; the toast says so.
+    // The amount has the focus; "1 250,50" goes out as 1250.5 with the first category, the
+    // filter's currency, cash and the trimmed comment; the toast says so.
     void savesWhatWasTyped() {
         KassaDialogFixture f;
         f.openForm({.isIncome = true});
         QCOMPARE(QApplication::focusWidget(), f.amount());
-        QTest::keyClicks(f.amount(), u"1x 2Ab50,5y0"_s);
+        QTest::keyClicks(f.amount(), u"1 250,50"_s);
         QCOMPARE(f.amount()->text(), u"1 250,50"_s);
         QCOMPARE(f.category()->currentText(), u"Savdo"_s);
         QCOMPARE(f.find<QComboBox>(u"kassaCurrency"_s)->currentText(), u"UZS"_s);
@@ -216,34 +222,55 @@ private slots:
     }
 
     // What was typed goes out unchanged for either kind: a new income is not rounded, so 0.4 is
-    // never a saved 0 (mend); a chosen chip and currency are sent.
+    // never a saved 0 (mend); a chosen chip and currency are sent. A text that is no amount as
+    // typed stays in the field, says why under it, and sends nothing: never stripped to another
+    // number.
     void sendsTheAmountAsTyped_data() {
         QTest::addColumn<bool>("income");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("sent");
-        QTest::newRow("income 99.5") << true << u"99.5"_s << 99.5;
-        QTest::newRow("income 0.4") << true << u"0,4"_s << 0.4;
-        QTest::newRow("income whole") << true << u"100"_s << 100.0;
-        QTest::newRow("expense 99.5") << false << u"99.5"_s << 99.5;
+        QTest::addColumn<double>("sent");      // -1: nothing is sent
+        QTest::addColumn<QString>("refusal");  // under the field
+        const QString noNumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        QTest::newRow("income 99.5") << true << u"99.5"_s << 99.5 << QString();
+        QTest::newRow("income 0.4") << true << u"0,4"_s << 0.4 << QString();
+        QTest::newRow("income whole") << true << u"100"_s << 100.0 << QString();
+        QTest::newRow("expense 99.5") << false << u"99.5"_s << 99.5 << QString();
+        QTest::newRow("expense grouped, decimal comma") << false << u"1 234,5"_s << 1234.5 << QString();
+        QTest::newRow("expense in exponent form") << false << u"1e308"_s << -1.0 << noNumber;
+        QTest::newRow("negative expense") << false << u"-5"_s << -1.0 << noNumber;
+        QTest::newRow("letters among the digits") << false << u"1x2"_s << -1.0 << noNumber;
+        QTest::newRow("40 digits") << false << QString(40, u'1') << -1.0
+                                   << u"Son juda katta: verguldan oldin ko'pi bilan 15 ta raqam"_s;
+        QTest::newRow("three decimals") << true << u"12.345"_s << -1.0 << u"Verguldan keyin ko'pi bilan 2 ta raqam"_s;
     }
     void sendsTheAmountAsTyped() {
         QFETCH(bool, income);
         QFETCH(QString, typed);
         QFETCH(double, sent);
+        QFETCH(QString, refusal);
         KassaDialogFixture f;
         f.openForm({.isIncome = income});
         f.typeAmount(typed);
+        QCOMPARE(f.amount()->text(), typed);
+        QCOMPARE(f.amountField()->error(), refusal);
         f.click(u"kassaPay_terminal"_s);
         QComboBox* currency = f.find<QComboBox>(u"kassaCurrency"_s);
         currency->setCurrentIndex(1);
         emit currency->activated(1);
         f.click(u"kassaSubmit"_s);
+        const QString route = income ? kdIncomesRoute : kdExpensesRoute;
+        if (sent < 0) {
+            QCOMPARE(f.rig.service.count("POST", route), 0);
+            QCOMPARE(f.amountField()->error(), refusal);
+            QVERIFY(f.top());
+            return;
+        }
         Json body = kdEntryBody(sent, 4, income, "", "terminal");
         body["currency_id"] = 5;
-        QCOMPARE(kdJson(f.lastBody("POST", income ? kdIncomesRoute : kdExpensesRoute)), kdJson(body));
+        QCOMPARE(kdJson(f.lastBody("POST", route)), kdJson(body));
     }
 
-    // Refused in order: no category before the amount; three decimals, 0 and nothing; each by a
+    // Refused in order: no category before the amount; 0, nothing and a lone comma; each by a
     // toast, with nothing sent and the form open.
     void refusesBadInput() {
         l10n::setLanguage(u"ru");
@@ -259,7 +286,7 @@ private slots:
         f.rig.container().invalidate(kassaCategoriesProvider(true));
         f.settle();
         QCOMPARE(f.category()->currentText(), u"Savdo"_s);
-        for (const QString& typed : {u"12.345"_s, u"0"_s, QString(), u" , "_s}) {
+        for (const QString& typed : {u"0"_s, QString(), u" , "_s}) {
             f.typeAmount(typed);
             f.click(u"kassaSubmit"_s);
             QCOMPARE(f.toast(), u"введите сумму"_s);

@@ -9,6 +9,7 @@
 #include "features/cash_register/cash_register_texts.h"
 #include "features/cash_register/presentation/kassa_dialogs.h"
 #include "features/cash_register/presentation/widgets/kassa_payment_types.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -28,10 +29,8 @@
 #include "theme/icons.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -48,6 +47,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kassaFormWidth = 460;
+// The amount's column: two decimals, "," as the point.
+constexpr format::AmountShape kassaAmountShape = format::moneyAmount;
 // The icon font's arrows down-left (money in) and up-right (money out).
 constexpr char16_t kassaFormInGlyph = 0xf1e5;
 constexpr char16_t kassaFormOutGlyph = 0xf1e1;
@@ -98,9 +99,9 @@ public:
         amount_->edit()->setObjectName(u"kassaAmount"_s);
         amount_->edit()->setFont(theme::uiFont(20, QFont::DemiBold));
         amount_->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        // Letters and signs are never typed in; a bad number is refused on saving.
-        amount_->edit()->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(u"[0-9., ]*"_s), amount_->edit()));
+        // What is typed stays as typed: a text that is no amount says why under the field, and
+        // is refused on saving rather than stripped down to another number.
+        connect(amount_->edit(), &QLineEdit::textEdited, this, [this] { showAmountError(); });
         amountRow->addWidget(amount_, 1);
         auto* currencyColumn = new QVBoxLayout;
         currencyColumn->setSpacing(4);
@@ -214,6 +215,7 @@ private:
         title_->setText(editing_ ? KassaText::editEntryTitle()
                                  : (income_ ? KassaText::addIncome() : KassaText::addExpense()));
         amount_->setLabel(KassaText::amount());
+        showAmountError();
         currencyLabel_->setText(KassaText::currency());
         categoryLabel_->setText(KassaText::category());
         categoryBox_->setPlaceholderText(KassaText::categoryHint());
@@ -238,6 +240,8 @@ private:
     }
 
     bool isOpen() const { return !closed_ && dialog() && !dialog()->isFinished(); }
+
+    void showAmountError() { amount_->setError(format::typedAmountError(amount_->text(), kassaAmountShape)); }
 
     void showPaymentType() {
         for (const auto& [type, chip] : chips_) chip->setChecked(type == paymentType_);
@@ -317,7 +321,11 @@ private:
             showError(this, KassaText::selectCategory());
             return;
         }
-        const std::optional<double> amount = parseCashAmountInput(amount_->text());
+        if (const QString why = format::typedAmountError(amount_->text(), kassaAmountShape); !why.isEmpty()) {
+            amount_->setError(why);
+            return;
+        }
+        const std::optional<double> amount = format::readTypedAmount(amount_->text(), kassaAmountShape).value;
         if (!amount || *amount <= 0) {
             showError(this, KassaText::enterAmount());
             return;

@@ -4,6 +4,7 @@
 #include "core/state/spawn.h"
 #include "features/employees/employees_controller.h"
 #include "features/employees/employees_texts.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -35,6 +36,8 @@ namespace employees {
 namespace {
 
 constexpr int addWidth = 440;
+// The amount's column: two decimals, "," as the point.
+constexpr format::AmountShape amountShape = format::moneyAmount;
 constexpr int detailsWidth = 420;
 const QColor incomeColor = QColor::fromRgba(0xFF16A34A);
 const QColor expenseColor = QColor::fromRgba(0xFFDC2626);
@@ -52,14 +55,6 @@ QString groupedInThrees(const QString& digits) {
         if (i > 0 && (digits.size() - i) % 3 == 0) out.append(u' ');
         out.append(digits[i]);
     }
-    return out;
-}
-
-// What the field lets in before it is formatted.
-QString keptCharacters(const QString& text) {
-    QString out;
-    for (QChar c : text)
-        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c.isSpace()) out.append(c);
     return out;
 }
 
@@ -84,21 +79,19 @@ void attachAmountFormatter(QLineEdit* edit) {
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
         const QString typed = edit->text();
-        const QString shown = AmountFormatter{}.formatEditUpdate(QString(), keptCharacters(typed));
+        // A text that is no number being typed stays as typed, for the form to refuse: stripping
+        // it would turn a pasted "12\n34" into 1234.
+        if (!format::isAmountDraft(typed)) return;
+        const QString shown = AmountFormatter{}.formatEditUpdate(QString(), typed);
         if (shown == typed) return;
         edit->setText(shown);
         edit->setCursorPosition(int(shown.size()));
     });
 }
 
-double parseInput(const QString& text) {
-    QString s = text.trimmed();
-    s.remove(u' ');
-    s.replace(u',', u'.');
-    bool ok = false;
-    const double value = s.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
+double parseInput(const QString& text) { return format::readTypedAmount(text, amountShape).value.value_or(0.0); }
+
+QString amountError(const QString& text) { return format::typedAmountError(text, amountShape); }
 
 namespace {
 
@@ -163,6 +156,7 @@ public:
         column->addLayout(actions.row);
 
         connect(amount_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+        connect(amount_->edit(), &QLineEdit::textEdited, this, [this] { showAmountError(false); });
         connect(cancel_, &QPushButton::clicked, this, [this] {
             if (!saving_) closeDialog(false);
         });
@@ -183,7 +177,7 @@ private:
         if (deduct_) deduct_->setText(t.deductFromCash());
         cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
         save_->setText(l10n::tr(u"Сохранить", u"Saqlash"));
-        if (!amount_->error().isEmpty()) amount_->setError(amountMissing());
+        if (!amount_->error().isEmpty()) showAmountError(true);
         showNote();
     }
 
@@ -205,6 +199,12 @@ private:
 
     static QString amountMissing() { return l10n::tr(u"введите сумму", u"miqdorni kiriting"); }
 
+    // Why the typed text is refused; else, when asked, that an amount is missing.
+    void showAmountError(bool missing) {
+        const QString why = amountError(amount_->edit()->text());
+        amount_->setError(!why.isEmpty() || !missing ? why : amountMissing());
+    }
+
     void setSaving(bool saving) {
         saving_ = saving;
         cancel_->setEnabled(!saving);
@@ -218,7 +218,7 @@ private:
         if (saving_) return;
         const double amount = parseInput(amount_->edit()->text());
         if (!(amount > 0)) {
-            amount_->setError(amountMissing());
+            showAmountError(true);
             return;
         }
         amount_->setError({});

@@ -19,12 +19,15 @@ struct AmountFormatter {
     QString formatEditUpdate(const QString& oldValue, const QString& newValue) const;
 };
 
-// Makes edit an amount field: only digits, separators and spaces are let in, then the text is
-// reshaped by AmountFormatter on every edit.
+// Makes edit an amount field: a number being typed is reshaped by AmountFormatter on every edit;
+// any other text stays as typed, for amountError to name and the form to refuse.
 void attachAmountFormatter(QLineEdit* edit);
 
-// What the amount field holds as a number; 0 when it is none ("," counts as the point).
+// What the amount field holds as a number (format::readTypedAmount: "," is the point, two
+// decimals); 0 when it is none, refused text included.
 double parseInput(const QString& text);
+// Why the amount field's text is no amount; empty for an amount, the empty text and a lone point.
+QString amountError(const QString& text);
 
 // True when a transaction was saved (also when its answer was lost and the check found it); false
 // when cancelled or dismissed, or when it could not be checked (it is then kept for his page's

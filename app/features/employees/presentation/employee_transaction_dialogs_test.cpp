@@ -6,6 +6,7 @@
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtGui/QClipboard>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -91,30 +92,53 @@ class EmployeeTransactionDialogsTest : public QObject {
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
 
+    // A number being typed is grouped and goes out as typed; any other text stays as typed,
+    // says why under the field and sends nothing: never stripped down to another number.
     void formatsAndReads_data() {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("sent");  // the amount's JSON; empty: nothing is sent
-        QTest::newRow("grouped") << u"1234567"_s << u"1 234 567"_s << u"1234567"_s;
-        QTest::newRow("comma point") << u"1234,5"_s << u"1 234,5"_s << u"1234.5"_s;
-        QTest::newRow("dots only") << u"1.000.000"_s << u"1.000000"_s << u"1"_s;
-        QTest::newRow("leading comma") << u",5"_s << u",5"_s << u"0.5"_s;
-        QTest::newRow("letters") << u"12a3"_s << u"123"_s << u"123"_s;
-        QTest::newRow("empty") << QString() << QString() << QString();
-        QTest::newRow("zero") << u"0"_s << u"0"_s << QString();
-        QTest::newRow("lone comma") << u","_s << u","_s << QString();
+        QTest::addColumn<QString>("sent");   // the amount's JSON; empty: nothing is sent
+        QTest::addColumn<QString>("error");  // under the field when nothing is sent
+        const QString missing = u"miqdorni kiriting"_s;
+        const QString noNumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        QTest::newRow("grouped") << u"1234567"_s << false << u"1 234 567"_s << u"1234567"_s << QString();
+        QTest::newRow("comma point") << u"1234,5"_s << false << u"1 234,5"_s << u"1234.5"_s << QString();
+        QTest::newRow("leading comma") << u",5"_s << false << u",5"_s << u"0.5"_s << QString();
+        QTest::newRow("pasted groups") << u"1 500 000"_s << true << u"1 500 000"_s << u"1500000"_s << QString();
+        QTest::newRow("dots only") << u"1.000.000"_s << false << u"1.000.000"_s << QString() << noNumber;
+        QTest::newRow("letters") << u"12a3"_s << false << u"12a3"_s << QString() << noNumber;
+        QTest::newRow("a sign") << u"-5"_s << false << u"-5"_s << QString() << noNumber;
+        QTest::newRow("exponent") << u"1e308"_s << false << u"1e308"_s << QString() << noNumber;
+        QTest::newRow("pasted line break inside") << u"12\n34"_s << true << QString() << QString() << noNumber;
+        QTest::newRow("pasted tab inside") << u"12\t34"_s << true << u"12\t34"_s << QString() << noNumber;
+        QTest::newRow("40 digits") << QString(40, u'1') << true << QString() << QString()
+                                   << u"Son juda katta: verguldan oldin ko'pi bilan 15 ta raqam"_s;
+        QTest::newRow("three decimals") << u"1.234"_s << false << u"1.234"_s << QString()
+                                        << u"Verguldan keyin ko'pi bilan 2 ta raqam"_s;
+        QTest::newRow("empty") << QString() << false << QString() << QString() << missing;
+        QTest::newRow("zero") << u"0"_s << false << u"0"_s << QString() << missing;
+        QTest::newRow("lone comma") << u","_s << false << u","_s << QString() << missing;
     }
     void formatsAndReads() {
         QFETCH(QString, typed);
+        QFETCH(bool, pasted);
         QFETCH(QString, shown);
         QFETCH(QString, sent);
+        QFETCH(QString, error);
         AddUi ui(true);
-        ui.type(typed);
-        QCOMPARE(ui.amount()->text(), shown);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            ui.amount()->setFocus();
+            QTest::keySequence(ui.amount(), QKeySequence::Paste);
+        } else {
+            ui.type(typed);
+        }
+        if (!shown.isEmpty() || typed.isEmpty()) QCOMPARE(ui.amount()->text(), shown);
         ui.save();
         if (sent.isEmpty()) {
             QCOMPARE(ui.posts(), 0);
-            QCOMPARE(ui.errors(ui.d), QStringList{u"miqdorni kiriting"_s});
+            QCOMPARE(ui.errors(ui.d), QStringList{error});
             QVERIFY(ui.d && !ui.d->isFinished());
             return;
         }

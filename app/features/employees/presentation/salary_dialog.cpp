@@ -108,6 +108,8 @@ public:
             amount_->edit()->selectAll();  // typed over, the stored amount is replaced
         }
         connect(amount_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
+        connect(amount_->edit(), &QLineEdit::textEdited, this,
+                [this](const QString& text) { amount_->setError(amountError(text)); });
         column->addWidget(amount_);
 
         dayBlock_ = new QWidget(form);
@@ -220,6 +222,7 @@ private:
         QString code = currencyCode_.trimmed();
         if (code.isEmpty() && salary_) code = salary_->currencyCode.value_or(QString()).trimmed();
         amount_->setLabel(code.isEmpty() ? t.salaryAmount() : t.salaryAmount() + u" ("_s + code + u')');
+        amount_->setError(amountError(amount_->edit()->text()));
         dayCaption_->setText(t.salaryDayOfMonth());
         reminderCaption_->setText(t.salaryReminder());
         for (qsizetype i = 0; i < reminders_.size(); ++i) {
@@ -287,6 +290,10 @@ private:
 
     void save() {
         if (saving_) return;
+        if (const QString why = amountError(amount_->edit()->text()); !why.isEmpty()) {
+            amount_->setError(why);
+            return;
+        }
         const double amount = parseInput(amount_->edit()->text());
         if (!(amount > 0)) {
             showError(this, EmpText().salaryAmountRequired());

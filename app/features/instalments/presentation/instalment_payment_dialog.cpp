@@ -5,6 +5,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/instalments/instalments_controller.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -28,6 +29,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whole sums: a fraction is refused, never cut off.
+constexpr format::AmountShape payShape{0, 15, format::AmountComma::point};
 
 QString instalmentPayTitle() { return l10n::tr(u"Оплата", u"To'lov qilish"); }
 
@@ -72,15 +76,10 @@ InstalmentPayDialog::InstalmentPayDialog(InstalmentPayConfig config, QWidget* pa
         amount_->setText(QString::number(config_.suggestedAmount));
         amount_->selectAll();  // typed over, the suggestion is replaced
     }
-    connect(amount_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        QString digits;
-        for (QChar c : typed)
-            if (c >= u'0' && c <= u'9') digits += c;
-        if (digits == typed) return;
-        const int cursor = amount_->cursorPosition();
-        amount_->setText(digits);
-        amount_->setCursorPosition(std::min(cursor, int(digits.size())));
-    });
+    // What is typed stays as typed: a text that is no whole amount says why under the field and
+    // cannot be paid, rather than being stripped down to another number.
+    connect(amount_, &QLineEdit::textEdited, this,
+            [this](const QString& typed) { amountField_->setError(format::typedAmountError(typed, payShape)); });
     connect(amount_, &QLineEdit::textChanged, this, [this] { render(); });
     connect(amount_, &QLineEdit::returnPressed, this, [this] { submit(); });
     column->addWidget(amountField_);
@@ -137,9 +136,8 @@ InstalmentPayDialog::InstalmentPayDialog(InstalmentPayConfig config, QWidget* pa
 InstalmentPayDialog::~InstalmentPayDialog() = default;
 
 qint64 InstalmentPayDialog::value() const {
-    bool ok = false;
-    const qint64 v = amount_->text().toLongLong(&ok, 10);
-    return ok ? v : 0;
+    const std::optional<double> typed = format::readTypedAmount(amount_->text(), payShape).value;
+    return typed ? qint64(*typed) : 0;
 }
 
 QString InstalmentPayDialog::money(double value) const {
@@ -152,6 +150,7 @@ void InstalmentPayDialog::retranslate() {
     title_->setText(instalmentPayTitle());
     date_->setText(l10n::tr(u"Время", u"Sana") + u": "_s + format::formatDate(config_.date));
     amountField_->setLabel(l10n::tr(u"Сумма", u"Miqdori"));
+    amountField_->setError(format::typedAmountError(amount_->text(), payShape));
     nextLabel_->setText(l10n::tr(u"Следующая оплата", u"Keyingi to'lov") + u": "_s);
     remaining_->setText(l10n::tr(u"Оставшаяся сумма", u"Qolgan miqdor") + u": "_s + money(config_.agreementRemaining));
     if (payAll_) {
@@ -165,6 +164,7 @@ void InstalmentPayDialog::retranslate() {
 
 void InstalmentPayDialog::useSuggestion() {
     amount_->setText(QString::number(config_.suggestedAmount));
+    amountField_->setError({});
     amount_->selectAll();
     amount_->setFocus();
 }

@@ -43,7 +43,7 @@ public:
     const InstalmentPayConfig& config() const { return config_; }
     // A positive amount, or payAll, once confirmed; none before and after a cancel.
     std::shared_ptr<std::optional<qint64>> outcome() const { return outcome_; }
-    // The typed amount: 0 when empty or not a whole number.
+    // The typed amount: 0 when empty or refused (a fraction, a sign, anything but grouped digits).
     qint64 value() const;
 
     QLabel* titleLabel() const { return title_; }

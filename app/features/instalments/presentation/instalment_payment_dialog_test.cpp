@@ -8,6 +8,7 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/prefix_line_edit.h"
+#include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_test_support.h"
 #include "testkit/pump.h"
 #include "testkit/screens.h"
@@ -47,6 +48,13 @@ Json payDetailsJson(const Json& remaining, const Json& agreementRemaining = "750
                                            Json{{"id", 73}, {"number", 3}, {"amount", 250000}}})}};
     if (agreementRemaining.is_null()) data.erase("remaining_amount");
     return Json{{"data", data}};
+}
+
+// The error line under the amount.
+QString payError(InstalmentPayDialog* d) {
+    for (QObject* o = d->amountEdit(); o; o = o->parent())
+        if (auto* field = qobject_cast<TextField*>(o)) return field->error();
+    return u"(no field)"_s;
 }
 
 InstalmentDetails payDetails(const Json& remaining, const Json& agreementRemaining = "750000") {
@@ -167,7 +175,7 @@ private slots:
         QCOMPARE(f.detailLoads(), loadsBefore + 1);
     }
 
-    // The chip puts the suggestion back over what was typed; letters never get in. Without a
+    // The chip puts the suggestion back over what was typed, refused text included. Without a
     // message the toast says the payment was taken.
     void theChipRestoresTheSuggestion() {
         PayFixture f;
@@ -175,9 +183,11 @@ private slots:
         InstalmentPayDialog* d = f.start(payDetails(120000));
         d->amountEdit()->clear();
         QTest::keyClicks(d->amountEdit(), u"5a0 0"_s);
-        QCOMPARE(d->amountEdit()->text(), u"500"_s);
+        QCOMPARE(d->amountEdit()->text(), u"5a0 0"_s);
+        QVERIFY(!d->payButton()->isEnabled());
         QTest::mouseClick(d->suggestionChip(), Qt::LeftButton);
         QCOMPARE(d->amountEdit()->text(), u"120000"_s);
+        QCOMPARE(payError(d), QString());
         QTest::mouseClick(d->payButton(), Qt::LeftButton);
         f.settle();
         QCOMPARE(f.question().last(), u"120 000 UZS to'lov qabul qilinsinmi?"_s);
@@ -185,6 +195,48 @@ private slots:
         QCOMPARE(QString::fromStdString(f.rig.service.lastRequest("POST", payEntryRoute)->json().dump()),
                  u"{\"payment_amount\":120000}"_s);
         QCOMPARE(f.toasts(), QStringList{u"To'lov qabul qilindi"_s});
+    }
+
+    // What is typed over the suggestion is paid as typed, or not at all: a text that is no whole
+    // amount says why under the field and leaves the pay button off, and Enter pays nothing;
+    // an emptied field never pays the suggestion.
+    void paysWhatIsTypedOrNothing_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("paid");   // the body; empty: nothing can be paid
+        QTest::addColumn<QString>("error");  // under the field
+        const QString noNumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        QTest::newRow("grouped") << u"150 000"_s << u"{\"payment_amount\":150000}"_s << QString();
+        QTest::newRow("emptied") << QString() << QString() << QString();
+        QTest::newRow("zero") << u"0"_s << QString() << QString();
+        QTest::newRow("a fraction") << u"12,5"_s << QString() << u"Butun son kiriting"_s;
+        QTest::newRow("a sign") << u"-5"_s << QString() << noNumber;
+        QTest::newRow("exponent") << u"1e308"_s << QString() << noNumber;
+        QTest::newRow("letters") << u"5a00"_s << QString() << noNumber;
+        QTest::newRow("16 digits") << u"1234567890123456"_s << QString()
+                                   << u"Son juda katta: verguldan oldin ko'pi bilan 15 ta raqam"_s;
+    }
+    void paysWhatIsTypedOrNothing() {
+        QFETCH(QString, typed);
+        QFETCH(QString, paid);
+        QFETCH(QString, error);
+        PayFixture f;
+        InstalmentPayDialog* d = f.start(payDetails(400000));
+        QCOMPARE(d->amountEdit()->text(), u"400000"_s);
+        d->amountEdit()->selectAll();
+        QTest::keyClick(d->amountEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(d->amountEdit(), typed);
+        QCOMPARE(d->amountEdit()->text(), typed);
+        QCOMPARE(payError(d), error);
+        QCOMPARE(d->payButton()->isEnabled(), !paid.isEmpty());
+        QTest::keyClick(d->amountEdit(), Qt::Key_Return);
+        f.settle();
+        if (paid.isEmpty()) {
+            QCOMPARE(f.screen.host->topDialog(), d->dialog());
+            QCOMPARE(f.rig.service.count("POST", payEntryRoute), 0);
+            return;
+        }
+        f.answer(true);
+        QCOMPARE(QString::fromStdString(f.rig.service.lastRequest("POST", payEntryRoute)->json().dump()), paid);
     }
 
     // Paying everything asks with the agreement's remaining and completes the agreement with no

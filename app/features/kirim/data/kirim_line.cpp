@@ -13,7 +13,10 @@ std::string lineUtf8(const QString& s) { return s.toStdString(); }
 
 const Json* lineField(const Json& o, const char* k) { return at(o, k); }
 
-double lineNumber(const QString& text) { return format::parseNumberLiteral(decimalText(text)).value_or(0.0); }
+// A field that is no number counts as 0, never as what stripping it would leave.
+double lineNumber(const QString& text) {
+    return format::readTypedAmount(text, format::tradeAmount).value.value_or(0.0);
+}
 
 }  // namespace
 

@@ -92,6 +92,15 @@ QString decimalText(QStringView typed) {
     return out.trimmed();
 }
 
+format::AmountShape kirimPriceShape(int decimals) {
+    return decimals <= 0 ? format::AmountShape{0, format::tradeAmount.wholeDigits, format::AmountComma::point}
+                         : format::tradeAmount;
+}
+
+QString kirimFieldRefusal(const QString& typed, format::AmountShape shape) {
+    return format::typedAmountError(typed, shape);
+}
+
 // ---- Receipts ----
 
 SupplierInvoiceLine SupplierInvoiceLine::fromJson(const Json& o) {

@@ -3,6 +3,7 @@
 // suppliers, draft summaries and scanned or imported invoices; and the text functions that move
 // numbers between the form's inputs and the wire. Readers are tolerant (a wrong or missing field
 // takes its default), except that a list key holding neither a list nor null fails the answer.
+#include "shared/format/amount_input.h"
 #include "shared/models/json.h"
 #include "shared/models/json_read.h"
 #include "shared/models/uuid_v4.h"
@@ -21,6 +22,14 @@ QString trimDecimal(const QString& text);
 QString trimDecimal(const Json* value);
 // A typed number for the wire: every white space gone (no-break ones too), "," as ".".
 QString decimalText(QStringView typed);
+// The rules of a line's number fields as format::readTypedAmount reads them, "," being the
+// point: a quantity takes the catalog's 6 decimals; a price in a currency of whole units (so'm,
+// 0 decimals) takes none, in any other the catalog's 6.
+inline constexpr format::AmountShape kirimQuantityShape = format::tradeAmount;
+format::AmountShape kirimPriceShape(int decimals);
+// Why a line's field is refused, in the user's language; "" for a number, an empty field and a
+// lone point (format::typedAmountError).
+QString kirimFieldRefusal(const QString& typed, format::AmountShape shape);
 
 struct SupplierInvoiceLine {
     qint64 id = 0;

@@ -25,8 +25,6 @@
 #include "theme/app_colors.h"
 #include "theme/icons.h"
 
-#include <QtCore/QRegularExpression>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -149,7 +147,6 @@ PrefixLineEdit* kdNumberField(const QString& name, const QString& suffix, QWidge
     field->setProperty("role", u"dense"_s);
     field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     field->setMinimumWidth(0);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), field));
     if (!suffix.isEmpty()) field->setSuffix(suffix);
     return field;
 }
@@ -439,6 +436,14 @@ QCoro::Task<void> KirimInvoiceDialog::runSave() {
     for (const SupplierInvoiceLine& line : inv.items) {
         const PrefixLineEdit* q = quantity_.value(line.id);
         const PrefixLineEdit* c = cost_.value(line.id);
+        // As typed first, in the service's column: a text that is no number is refused, never
+        // stripped to another one.
+        for (const PrefixLineEdit* field : {q, c})
+            if (const QString why = kirimFieldRefusal(field ? field->text() : QString(), format::tradeAmount);
+                !why.isEmpty()) {
+                setError(line.productName + u": "_s + why);
+                co_return;
+            }
         const QString quantity = kdTyped(q ? q->text() : QString());
         const QString cost = kdTyped(c ? c->text() : QString());
         if (!format::requireTradeDecimal(quantity).isOk() || !format::requireTradeDecimal(cost).isOk()) {

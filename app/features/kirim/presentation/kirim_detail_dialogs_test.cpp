@@ -217,9 +217,9 @@ private slots:
         QCOMPARE(d->costField(71)->text(), u"12000"_s);
         QCOMPARE(d->costField(72)->text(), u"9000"_s);
 
+        d->costField(71)->clear();
         kdtType(d->costField(71), u"1 250,5"_s);
-        QCOMPARE(d->costField(71)->text(), u"1250,5"_s);  // the blank is not typeable
-        d->costField(71)->setText(u"1 250,5"_s);
+        QCOMPARE(d->costField(71)->text(), u"1 250,5"_s);  // kept as typed, read with its blank
         d->saveButton()->click();
         rig.tc->settle();
         QCOMPARE(rig.patches(), 1);
@@ -245,7 +245,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("cost 0") << u"3"_s << u"0"_s << u"Shakar: son noto'g'ri"_s;
         QTest::newRow("no quantity") << u""_s << u"9000"_s << u"Shakar: son noto'g'ri"_s;
-        QTest::newRow("7 decimals") << u"1.1234567"_s << u"9000"_s << u"Shakar: son noto'g'ri"_s;
+        QTest::newRow("7 decimals") << u"1.1234567"_s << u"9000"_s
+                                    << u"Shakar: Verguldan keyin ko'pi bilan 6 ta raqam"_s;
         QTest::newRow("just a point") << u"3"_s << u"."_s << u"Shakar: son noto'g'ri"_s;
     }
     void aBadNumberNamesItsLine() {

@@ -23,9 +23,7 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QRegularExpression>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -49,10 +47,11 @@ QWidget* kfCardsColumn(QVBoxLayout** column, int spacing = 10) {
 
 QLabel* kfCardsNoteLabel(NoteBox* note) { return qobject_cast<QLabel*>(note->child()); }
 
-// Only digits, points, commas and blanks get into an amount field.
-void kfCardsAmountFilter(QLineEdit* edit) {
-    static const QRegularExpression allowed(u"[0-9., \u00a0]*"_s);
-    edit->setValidator(new QRegularExpressionValidator(allowed, edit));
+// An amount field keeps what is typed; a text that is no amount says why under the field, and
+// the form refuses it rather than stripping it down to another number.
+void kfCardsAmountCheck(TextField* field, format::AmountShape shape) {
+    QObject::connect(field->edit(), &QLineEdit::textEdited, field,
+                     [field, shape](const QString& text) { field->setError(kirimFieldRefusal(text, shape)); });
 }
 
 }  // namespace
@@ -305,7 +304,7 @@ KirimRateCard::KirimRateCard(std::shared_ptr<KirimFormController> form, QWidget*
     field_ = new TextField(editor_);
     field_->edit()->setObjectName(u"kirimRateInput"_s);
     field_->setPlaceholder(u"12 700"_s);
-    kfCardsAmountFilter(field_->edit());
+    // Kept as typed: a rate that is no number is refused on saving with the rate's own line.
     row->addWidget(field_, 1);
     save_ = new AppButton(AppButton::Variant::Filled, editor_);
     save_->setObjectName(u"kirimRateSave"_s);
@@ -451,7 +450,7 @@ TextField* KirimPaymentCard::fieldFor(qint64 currencyId) {
     if (TextField* known = paidField(currencyId)) return known;
     auto* field = new TextField(this);
     field->edit()->setObjectName(u"kirimPaid_"_s + QString::number(currencyId));
-    kfCardsAmountFilter(field->edit());
+    kfCardsAmountCheck(field, format::moneyAmount);
     field->edit()->setText(form_->paidField(currencyId));
     connect(field->edit(), &QLineEdit::textEdited, this,
             [this, currencyId](const QString& text) { form_->setPaidText(currencyId, text); });

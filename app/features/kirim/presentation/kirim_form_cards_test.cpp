@@ -105,9 +105,17 @@ private slots:
         QCOMPARE(f.rate->rateField()->error(), u"Kurs noto'g'ri: 1 USD necha so'm?"_s);
         QCOMPARE(f.requests("POST", cardsShop + u"/currency-rates"_s), 0);
 
+        // A letter stays as typed and is refused, never dropped to leave 12 700.
         input->clear();
-        QTest::keyClicks(input, u"12 700x"_s);  // the letter is not let in
-        QCOMPARE(input->text(), u"12 700"_s);
+        QTest::keyClicks(input, u"12 700x"_s);
+        QCOMPARE(input->text(), u"12 700x"_s);
+        QTest::keyClick(input, Qt::Key_Return);
+        f.rig.settle();
+        QCOMPARE(f.rate->rateField()->error(), u"Kurs noto'g'ri: 1 USD necha so'm?"_s);
+        QCOMPARE(f.requests("POST", cardsShop + u"/currency-rates"_s), 0);
+
+        input->clear();
+        QTest::keyClicks(input, u"12 700"_s);
         f.rate->saveButton()->click();
         QVERIFY(f.rate->saveButton()->isBusy());
         f.rig.settle();

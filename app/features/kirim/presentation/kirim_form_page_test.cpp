@@ -310,6 +310,82 @@ private slots:
         QVERIFY(f.page->summaryCard()->submitButton()->isEnabled());
     }
 
+    // What is typed into a line's quantity, cost (so'm, whole) or sale price goes out as typed,
+    // or is refused with its reason under the field and in the summary: never stripped, never
+    // glued together, never sent as a number nobody typed.
+    void lineNumbersGoOutAsTypedOrAreRefused_data() {
+        QTest::addColumn<QString>("field");  // the line's field typed over
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");     // the item's key and value; empty when refused
+        QTest::addColumn<QString>("refusal");  // the reason under the field
+        const QString noNumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        const QString whole = u"Butun son kiriting"_s;
+        QTest::newRow("quantity with a decimal comma")
+            << u"quantity"_s << u"2,5"_s << u"quantity=\"2.5\""_s << QString();
+        QTest::newRow("quantity in exponent form") << u"quantity"_s << u"1e308"_s << QString() << noNumber;
+        QTest::newRow("negative quantity") << u"quantity"_s << u"-5"_s << QString() << noNumber;
+        QTest::newRow("cost grouped") << u"cost"_s << u"12 500"_s << u"unit_price=\"12500\""_s << QString();
+        QTest::newRow("so'm cost with a fraction") << u"cost"_s << u"12,50"_s << QString() << whole;
+        QTest::newRow("grouped so'm cost with a fraction") << u"cost"_s << u"1 234,5"_s << QString() << whole;
+        QTest::newRow("cost in exponent form") << u"cost"_s << u"1e308"_s << QString() << noNumber;
+        QTest::newRow("sale price grouped") << u"sale"_s << u"15 000"_s << u"sale_price=\"15000\""_s << QString();
+        QTest::newRow("negative sale price") << u"sale"_s << u"-5"_s << QString() << noNumber;
+        QTest::newRow("sale price in exponent form") << u"sale"_s << u"1e308"_s << QString() << noNumber;
+        QTest::newRow("sale price of nothing") << u"sale"_s << u"0"_s << QString() << QString();
+        QTest::newRow("so'm sale price with a fraction") << u"sale"_s << u"12,50"_s << QString() << whole;
+    }
+    void lineNumbersGoOutAsTypedOrAreRefused() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QFETCH(QString, refusal);
+        // A product of the demo shop priced in so'm, so that the line may go without a sale price.
+        kirimformtest::Rig probe;
+        std::optional<KirimProduct> product;
+        const auto page = probe.run(probe.repository().products(QString(), 1, 30));
+        QVERIFY(page);
+        for (const KirimProduct& p : page->data())
+            if (!product && p.currencyId == 1 && p.lastKirimCurrencyId.value_or(1) == 1 && p.price.value_or(0) > 0)
+                product = p;
+        QVERIFY(product);
+        KirimLine line = KirimLine::fromProduct(*product, 3);
+        line.cost = u"12000"_s;
+        line.currencyId = 1;
+        line.currencyCode = u"UZS"_s;
+        PageFixture f(KirimFormArgs{.lines = {KirimLine(static_cast<const KirimLineFields&>(line))},
+                                    .supplier = MatchedSupplier{.id = 1, .name = u"Baraka Savdo"_s}});
+        KirimLineRow* row = f.row(0);
+        QLineEdit* edit = field == u"quantity" ? row->quantityField()
+                          : field == u"cost"   ? row->costField()
+                                               : row->saleField();
+        QLabel* error = field == u"quantity" ? row->quantityError()
+                        : field == u"cost"   ? row->costError()
+                                             : row->saleError();
+        edit->setFocus();
+        edit->selectAll();
+        kirimformtest::typeSlowly(f.rig.tc->clock(), edit, typed);
+        // The price fields read "," as "." while typing; nothing else of the text changes.
+        QString shown = QString(typed).remove(u' ');
+        if (field != u"quantity") shown.replace(u',', u'.');
+        QCOMPARE(edit->text().remove(u' '), shown);
+        QCOMPARE(error->isVisible() ? error->text() : QString(), refusal);
+        const QString groups = pageShop + u"/supplier-delivery-groups"_s;
+        f.page->summaryCard()->submitButton()->click();
+        f.settle();
+        if (sent.isEmpty()) {
+            QCOMPARE(f.requests("POST", groups), 0);
+            const QString said = f.page->summaryCard()->errorLabel()->text();
+            QVERIFY2(said.startsWith(u"1-qator"_s) && said.endsWith(refusal), qPrintable(said));
+            return;
+        }
+        QCOMPARE(f.requests("POST", groups), 1);
+        const Json item = f.rig.service.lastRequest("POST", groups)->json()["items"][0];
+        const qsizetype eq = sent.indexOf(u'=');
+        const std::string key = sent.left(eq).toStdString();
+        QVERIFY2(item.contains(key), item.dump().c_str());
+        QCOMPARE(QString::fromStdString(item[key].dump()), sent.mid(eq + 1));
+    }
+
     // A change of language redraws the page in it and keeps what was typed; opening stock
     // leaves the payment out.
     void theLanguageChangesAndTheTypingStays() {

@@ -26,7 +26,6 @@
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QHBoxLayout>
@@ -172,6 +171,14 @@ void rowShow(QLineEdit* field, const QString& text) {
 QLabel* rowWrapped(const QString& role, QWidget* parent, Qt::Alignment align = Qt::AlignLeft) {
     QLabel* label = wrappedTextLabel(role, parent);
     label->setAlignment(align | Qt::AlignTop);
+    return label;
+}
+
+// Why a field's text is refused, under the field; hidden until there is a reason.
+QLabel* rowError(const QString& name, QWidget* parent) {
+    QLabel* label = rowWrapped(u"error"_s, parent);
+    label->setObjectName(name);
+    label->hide();
     return label;
 }
 
@@ -497,11 +504,13 @@ void KirimLineRow::build() {
     nameColumn->addLayout(items);
     nameColumn->addStretch(1);
 
-    // Quantity: digits, "." and ",".
+    // Quantity: kept as typed; a text that is no number says so under the field.
     qty_ = rowField(u"lineQuantity"_s, this);
-    qty_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), qty_));
+    qtyError_ = rowError(u"lineQuantityError"_s, this);
     auto* qtyColumn = new QVBoxLayout();
+    qtyColumn->setSpacing(2);
     qtyColumn->addWidget(qty_);
+    qtyColumn->addWidget(qtyError_);
     qtyColumn->addStretch(1);
 
     // Unit: the select, or the unit's name.
@@ -533,6 +542,8 @@ void KirimLineRow::build() {
     costColumn->setSpacing(2);
     costColumn->addWidget(cost_);
     costColumn->addWidget(costHint_);
+    costError_ = rowError(u"lineCostError"_s, this);
+    costColumn->addWidget(costError_);
     costColumn->addStretch(1);
 
     currency_ = new KirimCurrencySelect(
@@ -555,6 +566,8 @@ void KirimLineRow::build() {
     saleColumn->setSpacing(2);
     saleColumn->addWidget(sale_);
     saleColumn->addWidget(saleHint_);
+    saleError_ = rowError(u"lineSaleError"_s, this);
+    saleColumn->addWidget(saleError_);
     saleColumn->addStretch(1);
 
     saleCurrency_ = new KirimCurrencySelect(
@@ -719,6 +732,14 @@ void KirimLineRow::refreshAmounts() {
         in_.saleEditable ? kirimSomHint(line.salePrice, in_.saleFx) : std::optional<QString>();
     saleHint_->setText(saleHint.value_or(QString()));
     saleHint_->setVisible(saleHint.has_value());
+    const auto showRefusal = [](QLabel* label, const QString& why) {
+        label->setText(why);
+        label->setVisible(!why.isEmpty());
+    };
+    showRefusal(qtyError_, kirimFieldRefusal(line.quantity, kirimQuantityShape));
+    showRefusal(costError_, kirimFieldRefusal(line.cost, kirimPriceShape(in_.costDecimals)));
+    showRefusal(saleError_,
+                in_.saleEditable ? kirimFieldRefusal(line.salePrice, kirimPriceShape(in_.saleDecimals)) : QString());
     sum_->setText(format::formatMoney(line.subtotal(), in_.fx ? u"USD" : u""));
     const std::optional<QString> som = kirimSomSum(line, in_.fx);
     som_->setText(som.value_or(QString()));

@@ -208,6 +208,10 @@ public:
     ElidedLabel* codeLabel() const { return code_; }
     IconWidget* lockIcon() const { return lock_; }
     QLineEdit* quantityField() const { return qty_; }
+    // Why the field's text is refused, under it; hidden while it holds a number or nothing.
+    QLabel* quantityError() const { return qtyError_; }
+    QLabel* costError() const { return costError_; }
+    QLabel* saleError() const { return saleError_; }
     KirimUnitSelect* unitSelect() const { return unitSelect_; }
     QLabel* unitLabel() const { return unitText_; }
     QLineEdit* costField() const { return cost_; }
@@ -259,6 +263,9 @@ private:
     ElidedLabel* code_ = nullptr;
     IconWidget* lock_ = nullptr;
     QLineEdit* qty_ = nullptr;
+    QLabel* qtyError_ = nullptr;
+    QLabel* costError_ = nullptr;
+    QLabel* saleError_ = nullptr;
     QStackedWidget* unitStack_ = nullptr;
     KirimUnitSelect* unitSelect_ = nullptr;
     QLabel* unitText_ = nullptr;

@@ -334,7 +334,7 @@ private slots:
         QLineEdit* qty = f.row->quantityField();
         qty->setFocus();
         qty->selectAll();
-        QTest::keyClicks(qty, u"2,x5"_s);
+        QTest::keyClicks(qty, u"2,5"_s);
         QCOMPARE(qty->text(), u"2,5"_s);
         qty->setCursorPosition(1);
         f.redraw();
@@ -355,18 +355,25 @@ private slots:
     }
 
     // The price fields take as many fraction digits as their currency: none for so'm.
+    // So'm are whole: a typed fraction stays in the field and is refused under it, never glued
+    // onto the whole part; dollars are cut to two decimals while typing.
     void priceFieldsTakeTheirCurrencysDecimals_data() {
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("so'm drops the fraction") << 0 << u"12.5"_s << u"125"_s;
-        QTest::newRow("so'm, comma") << 0 << u"1500,75"_s << u"150 075"_s;
-        QTest::newRow("dollars keep two") << 2 << u"12.555"_s << u"12.55"_s;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("so'm keep a typed fraction, refused") << 0 << u"12.5"_s << u"12.5"_s << u"Butun son kiriting"_s;
+        QTest::newRow("so'm, comma") << 0 << u"1500,75"_s << u"1 500.75"_s << u"Butun son kiriting"_s;
+        QTest::newRow("so'm, whole") << 0 << u"1500"_s << u"1 500"_s << QString();
+        QTest::newRow("dollars keep two") << 2 << u"12.555"_s << u"12.55"_s << QString();
+        QTest::newRow("an exponent stays, refused")
+            << 2 << u"1e308"_s << u"1e308"_s << u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
     }
     void priceFieldsTakeTheirCurrencysDecimals() {
         QFETCH(int, decimals);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QString, refusal);
         RowFixture f;
         KirimLineRowInputs in = f.inputs();
         in.costDecimals = decimals;
@@ -379,6 +386,8 @@ private slots:
         }
         QCOMPARE(f.line.cost, shown);
         QCOMPARE(f.line.salePrice, shown);
+        for (QLabel* error : {f.row->costError(), f.row->saleError()})
+            QCOMPARE(error->isVisible() ? error->text() : QString(), refusal);
     }
 
     // Choosing the cost currency as the sale currency clears the sale currency (the line sells

@@ -191,7 +191,9 @@ std::optional<QString> rentalNotesOf(const QString& typed) {
     return trimmed;
 }
 
-qint64 rentalPeriodsOf(const QString& typed) { return jsonread::integerTextToInt(typed).value_or(0); }
+qint64 rentalPeriodsOf(const QString& typed) {
+    return qint64(format::readTypedAmount(typed, rentalPeriodsShape).value.value_or(0));
+}
 
 QString rentalWireDate(const QDate& date) { return date.toString(u"yyyy-MM-dd"_s); }
 

@@ -3,6 +3,7 @@
 // are read tolerantly (a number where a text belongs becomes its text), except status and
 // cancelled_reason, which must be texts when present: anything else makes the whole answer
 // unreadable. Amounts stay texts exactly as sent; only the screens format them.
+#include "shared/format/amount_input.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QDate>
@@ -140,7 +141,9 @@ struct NewRentalPayment {
 QString rentalAmountText(const QString& typed);
 // Notes as sent: trimmed, none when blank.
 std::optional<QString> rentalNotesOf(const QString& typed);
-// A number of periods as typed; 0 when it is no integer.
+// What the number of periods takes: a whole number, no sign (format::readTypedAmount).
+inline constexpr format::AmountShape rentalPeriodsShape{0, 9, format::AmountComma::point};
+// A number of periods as typed; 0 when it is refused (a fraction, a sign, anything but digits).
 qint64 rentalPeriodsOf(const QString& typed);
 // The wire form of a date.
 QString rentalWireDate(const QDate& date);

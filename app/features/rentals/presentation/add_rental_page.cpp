@@ -12,6 +12,7 @@
 #include "features/rentals/rentals_strings.h"
 #include "router/navigator.h"
 #include "router/route.h"
+#include "shared/format/amount_input.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/feedback.h"
@@ -130,7 +131,9 @@ AddRentalPage::AddRentalPage(ProviderContainer& container, qint64 clientId, std:
     rateRow->setSpacing(12);
     rate_ = new TextField(card);
     rate_->setObjectName(u"rentalRate"_s);
-    rate_->edit()->setValidator(rentalAmountValidator(rate_->edit()));
+    // Kept as typed: a text that is no amount says why under the field and cannot be saved.
+    connect(rate_->edit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { rate_->setError(format::typedAmountError(text, format::moneyAmount)); });
     rateRow->addWidget(rate_, 1, Qt::AlignBottom);
     currency_ = new CurrencyDropdown(
         container_, std::nullopt,
@@ -162,7 +165,8 @@ AddRentalPage::AddRentalPage(ProviderContainer& container, qint64 clientId, std:
     periods_ = new TextField(card);
     periods_->setObjectName(u"rentalPeriods"_s);
     periods_->setFixedWidth(220);
-    periods_->edit()->setValidator(rentalDigitsValidator(periods_->edit()));
+    connect(periods_->edit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { periods_->setError(format::typedAmountError(text, rentalPeriodsShape)); });
     body->addWidget(periods_, 0, Qt::AlignLeft);
 
     auto* whenRow = new QHBoxLayout;
@@ -212,9 +216,9 @@ AddRentalPage::~AddRentalPage() = default;
 
 bool AddRentalPage::isValid() const {
     if (customer_->text().trimmed().isEmpty() || property_->text().trimmed().isEmpty() ||
-        rate_->text().trimmed().isEmpty())
+        !format::readTypedAmount(rate_->text(), format::moneyAmount).isOk())
         return false;
-    return openEndedValue_ || !periods_->text().trimmed().isEmpty();
+    return openEndedValue_ || format::readTypedAmount(periods_->text(), rentalPeriodsShape).isOk();
 }
 
 std::optional<qint64> AddRentalPage::effectiveCurrency() const {

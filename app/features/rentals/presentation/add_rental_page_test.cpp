@@ -112,6 +112,43 @@ private slots:
                                  << "Ombor"
                                  << ""
                                  << "12" << true << false;
+        // What is no number as typed stays so: it is neither stripped nor saved.
+        QTest::newRow("rate with a decimal comma") << "Aziz"
+                                                   << "Ombor"
+                                                   << "1 500,5"
+                                                   << "12" << false << true;
+        QTest::newRow("rate in exponent form") << "Aziz"
+                                               << "Ombor"
+                                               << "1e308"
+                                               << "12" << false << false;
+        QTest::newRow("negative rate") << "Aziz"
+                                       << "Ombor"
+                                       << "-5"
+                                       << "12" << false << false;
+        QTest::newRow("periods in exponent form") << "Aziz"
+                                                  << "Ombor"
+                                                  << "100"
+                                                  << "1e3" << false << false;
+        QTest::newRow("a fraction of a period") << "Aziz"
+                                                << "Ombor"
+                                                << "100"
+                                                << "1.5" << false << false;
+        QTest::newRow("rate with letters, signs and two points") << "Aziz"
+                                                                 << "Ombor"
+                                                                 << "1 5a0,0.-5e"
+                                                                 << "12" << false << false;
+        QTest::newRow("rate with a comma and a point") << "Aziz"
+                                                       << "Ombor"
+                                                       << "1,500.25"
+                                                       << "12" << false << false;
+        QTest::newRow("periods with separators") << "Aziz"
+                                                 << "Ombor"
+                                                 << "100"
+                                                 << "1,2.3 4" << false << false;
+        QTest::newRow("grouped periods") << "Aziz"
+                                         << "Ombor"
+                                         << "100"
+                                         << "1 200" << false << true;
     }
     void theButtonFollowsTheForm() {
         QFETCH(QString, customer);
@@ -130,6 +167,8 @@ private slots:
         QCOMPARE(page->isOpenEnded(), openEnded);
         QCOMPARE(page->periodsField()->isVisibleTo(page), !openEnded);
         QCOMPARE(page->createButton()->isEnabled(), enabled);
+        QCOMPARE(page->rateField()->edit()->text(), rate);
+        QCOMPARE(page->periodsField()->edit()->text(), periods);
         if (!enabled) {
             // A save that starts anyway says what is missing and sends nothing.
             page->save();
@@ -139,14 +178,14 @@ private slots:
         }
     }
 
-    // An open-ended agreement typed "1500,5": every field in order, no total_periods, empty image
+    // An open-ended agreement typed "15 00,5": every field in order, no total_periods, empty image
     // and file fields; then the success toast and the page leaves with true.
     void anOpenEndedCreateSendsItsFieldsInOrder() {
         Rig rig;
         AddRentalPage* page = rig.showAddPage();
         typeInto(page->propertyField()->edit(), u"  Ombor 2 "_s);
-        typeInto(page->rateField()->edit(), u"15 00,5x"_s);
-        QCOMPARE(page->rateField()->text(), u"1500,5"_s);
+        typeInto(page->rateField()->edit(), u"15 00,5"_s);
+        QCOMPARE(page->rateField()->text(), u"15 00,5"_s);
         typeInto(page->periodsField()->edit(), u"12"_s);
         QTest::mouseClick(page->openEndedSwitch(), Qt::LeftButton);
         QCOMPARE(page->openEndedSwitch()->subtitleLabel()->text(),
@@ -231,22 +270,22 @@ private slots:
         QCOMPARE(parts.back().fileName, u"shartnoma.pdf"_s);
     }
 
-    // The service refuses "1,500.25" (sent as "1.500.25"): its message shows, every value stays
-    // and the button works again.
+    // The service refuses "1 500,25" (sent as "1500.25"): its message shows, every value stays as
+    // typed and the button works again.
     void aRefusalKeepsEveryValue() {
         Rig rig;
         rig.service.reply("POST", createRoute,
                           Reply::json(422, Json{{"message", "Summa noto'g'ri"},
                                                 {"errors", {{"rate_per_period", {"Summa noto'g'ri"}}}}}));
         AddRentalPage* page = rig.showAddPage();
-        addRentalFill(page, u"1,500.25"_s, u"6"_s);
+        addRentalFill(page, u"1 500,25"_s, u"6"_s);
         page->periodBox()->setCurrentIndex(3);
         page->createButton()->click();
         rig.until([&] { return !page->isSaving(); });
-        QCOMPARE(addRentalFields(partsOf(*rig.last("POST", createRoute))).value(u"rate_per_period"_s), u"1.500.25"_s);
+        QCOMPARE(addRentalFields(partsOf(*rig.last("POST", createRoute))).value(u"rate_per_period"_s), u"1500.25"_s);
         QCOMPARE(rig.toasts(), QStringList{u"Summa noto'g'ri"_s});
         QVERIFY(rig.nav.calls.empty());
-        QCOMPARE(page->rateField()->text(), u"1,500.25"_s);
+        QCOMPARE(page->rateField()->text(), u"1 500,25"_s);
         QCOMPARE(page->periodsField()->text(), u"6"_s);
         QCOMPARE(page->propertyField()->text(), u"Ombor 2"_s);
         QCOMPARE(page->period(), u"yearly"_s);

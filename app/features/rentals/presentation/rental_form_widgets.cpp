@@ -15,10 +15,8 @@
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -97,14 +95,6 @@ QString rentalFailureText(const std::optional<ApiFailure>& failure, const QStrin
     const QString message = failure ? localizedMessage(*failure) : QString();
     if (message.trimmed().isEmpty() || message == ApiFailure::genericMessage()) return fallback;
     return message;
-}
-
-QValidator* rentalAmountValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), parent);
-}
-
-QValidator* rentalDigitsValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), parent);
 }
 
 // ---- AttachmentPicker

@@ -23,7 +23,6 @@ class AppButton;
 class ProviderContainer;
 class QLabel;
 class QToolButton;
-class QValidator;
 
 // The file dialogs of the rental forms; a test puts its own in the container.
 struct RentalFilePickers {
@@ -40,11 +39,6 @@ QCoro::Task<std::optional<QString>> pickRentalPdf(ProviderContainer& container, 
 // What a refused change shows: the failure's message, or fallback when it has none of its own
 // (empty, or only the REST client's stand-in for an answer without one).
 QString rentalFailureText(const std::optional<ApiFailure>& failure, const QString& fallback);
-
-// What an amount field lets through: only 0-9, "." and "," (nothing judged beyond that).
-QValidator* rentalAmountValidator(QObject* parent);
-// Only 0-9.
-QValidator* rentalDigitsValidator(QObject* parent);
 
 // An attached image and PDF: an outlined add button for each while none is chosen, a chip with
 // the file's name and a remove control once one is. Wraps onto a second line when narrow.

@@ -7,7 +7,6 @@
 #include "testkit/test_registry.h"
 
 #include <QtTest/QTest>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -17,18 +16,6 @@ class RentalFormWidgetsTest : public QObject {
 private slots:
     void initTestCase() { widgettest::prepareApplication(); }
     void cleanup() { l10n::setLanguage(u"uz"); }
-
-    // Only what an amount (or a count) may hold gets in.
-    void theFieldsLetThroughOnlyTheirCharacters() {
-        QLineEdit amount;
-        amount.setValidator(rentalAmountValidator(&amount));
-        QTest::keyClicks(&amount, u"1 5a0,0.-5e"_s);
-        QCOMPARE(amount.text(), u"150,0.5"_s);
-        QLineEdit count;
-        count.setValidator(rentalDigitsValidator(&count));
-        QTest::keyClicks(&count, u"1,2.3 4"_s);
-        QCOMPARE(count.text(), u"1234"_s);
-    }
 
     // Add buttons without files; chips named after the file (either separator) with a remove
     // control once chosen; every control runs its own action.

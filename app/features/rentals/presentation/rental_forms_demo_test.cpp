@@ -62,20 +62,20 @@ QCoro::Task<void> rentalFormsDemoCancel(QCoro::Task<bool> task, std::shared_ptr<
 class RentalFormsDemoTest : public QObject {
     Q_OBJECT
 private slots:
-    // "1,500.25" goes out as "1.500.25": the demo refuses it with its message and every field
-    // stays; typed "1500,5" the agreement is made and the client's list shows it.
+    // A rate of 0 is a number the page sends: the demo refuses it with its message and every
+    // field stays; typed "1500,5" the agreement is made and the client's list shows it.
     void anAgreementIsRefusedThenCreated() {
         Rig rig(true, true);
         const qint64 client = rentalFormsDemoClient();
         AddRentalPage* page = rig.showAddPage(client, u"Ali Valiyev"_s);
         typeInto(page->propertyField()->edit(), u"Ombor 7"_s);
-        typeInto(page->rateField()->edit(), u"1,500.25"_s);
+        typeInto(page->rateField()->edit(), u"0"_s);
         QTest::mouseClick(page->openEndedSwitch(), Qt::LeftButton);
         page->createButton()->click();
         rig.until([&] { return !page->isSaving(); });
         QCOMPARE(rig.toasts(), QStringList{u"Ijara summasi noldan katta son bo'lishi kerak"_s});
         QVERIFY(rig.nav.calls.empty());
-        QCOMPARE(page->rateField()->text(), u"1,500.25"_s);
+        QCOMPARE(page->rateField()->text(), u"0"_s);
         QCOMPARE(page->propertyField()->text(), u"Ombor 7"_s);
         QVERIFY(page->isOpenEnded());
 

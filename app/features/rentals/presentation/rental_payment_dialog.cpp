@@ -9,6 +9,7 @@
 #include "features/rentals/presentation/rental_form_widgets.h"
 #include "features/rentals/rentals_controller.h"
 #include "features/rentals/rentals_strings.h"
+#include "shared/format/amount_input.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
@@ -65,7 +66,9 @@ RentalPaymentDialog::RentalPaymentDialog(ProviderContainer& container, RentalDet
     amountRow->setSpacing(12);
     amount_ = new TextField(body_);
     amount_->setObjectName(u"rentalPaymentAmount"_s);
-    amount_->edit()->setValidator(rentalAmountValidator(amount_->edit()));
+    // Kept as typed: a text that is no amount says why under the field and cannot be saved.
+    connect(amount_->edit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { amount_->setError(format::typedAmountError(text, format::moneyAmount)); });
     connect(amount_->edit(), &QLineEdit::textChanged, this, [this] { render(); });
     connect(amount_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
     amountRow->addWidget(amount_, 1, Qt::AlignBottom);
@@ -149,7 +152,7 @@ void RentalPaymentDialog::render() {
     method_->setMethod(methodValue_);
     attachments_->setPaths(imagePath_, filePath_);
     save_->setBusy(saving_);
-    save_->setEnabled(!amount_->text().trimmed().isEmpty() && !saving_);
+    save_->setEnabled(format::readTypedAmount(amount_->text(), format::moneyAmount).isOk() && !saving_);
 }
 
 void RentalPaymentDialog::retranslate() {
@@ -208,8 +211,12 @@ void RentalPaymentDialog::pickFile() {
 }
 
 void RentalPaymentDialog::save() {
-    if (amount_->text().trimmed().isEmpty()) {
-        showError(this, RentalText::of().fillRequired());
+    if (!format::readTypedAmount(amount_->text(), format::moneyAmount).isOk()) {
+        const QString why = format::typedAmountError(amount_->text(), format::moneyAmount);
+        if (!why.isEmpty())
+            amount_->setError(why);
+        else
+            showError(this, RentalText::of().fillRequired());
         return;
     }
     const std::optional<qint64> currency = effectiveCurrency();

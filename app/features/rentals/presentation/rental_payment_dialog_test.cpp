@@ -132,13 +132,38 @@ private slots:
         QCOMPARE(rig.toasts(), QStringList{u"So'rov muvoqiyatli bajarildi."_s});
     }
 
-    // Only digits, "." and "," can be typed.
-    void onlyDigitsPointsAndCommasGoIn() {
+    // What is no amount stays as typed, neither stripped to another number nor sent: the save
+    // is off, and a save that starts anyway says why under the field.
+    void whatIsNoAmountIsKeptAndRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("why");
+        const QString notANumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        QTest::newRow("sign and exponent") << "1 000,5-0e" << notANumber;
+        QTest::newRow("negative") << "-5" << notANumber;
+        QTest::newRow("exponent") << "1e3" << notANumber;
+        QTest::newRow("two points") << "1.500.25" << notANumber;
+        QTest::newRow("comma and point") << "1,500.25" << notANumber;
+        QTest::newRow("a letter") << "12a" << notANumber;
+        QTest::newRow("third decimal") << "10,505" << u"Verguldan keyin ko'pi bilan 2 ta raqam"_s;
+        QTest::newRow("sixteen whole digits")
+            << "1234567890123456" << u"Son juda katta: verguldan oldin ko'pi bilan 15 ta raqam"_s;
+    }
+    void whatIsNoAmountIsKeptAndRefused() {
+        QFETCH(QString, typed);
+        QFETCH(QString, why);
         Rig rig;
-        openPayment(rig);
+        auto run = openPayment(rig);
         auto* dialog = rig.dialogContent<RentalPaymentDialog>();
-        typeInto(dialog->amountField()->edit(), u"1 000,5-0e"_s);
-        QCOMPARE(dialog->amountField()->text(), u"1000,50"_s);
+        typeInto(dialog->amountField()->edit(), typed);
+        QCOMPARE(dialog->amountField()->text(), typed);
+        QCOMPARE(dialog->amountField()->error(), why);
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        QTest::keyClick(dialog->amountField()->edit(), Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(dialog->amountField()->error(), why);
+        QCOMPARE(rig.count("POST", paymentRoute), 0);
+        QVERIFY(!run->result);
+        QCOMPARE(dialog->amountField()->text(), typed);
     }
 
     // The day: now - 365 days to today on the manual clock, opening on the chosen day.
@@ -232,7 +257,7 @@ private slots:
         rig.pickedFile = pdf;
         auto run = openPayment(rig);
         auto* dialog = rig.dialogContent<RentalPaymentDialog>();
-        typeInto(dialog->amountField()->edit(), u"1.500.25"_s);
+        typeInto(dialog->amountField()->edit(), u"1 500,25"_s);
         dialog->notesEdit()->setPlainText(u"izoh"_s);
         QTest::mouseClick(dialog->methodSelector()->segments().at(1), Qt::LeftButton);
         dialog->pickFile();
@@ -245,7 +270,8 @@ private slots:
         QCOMPARE(rig.toasts(), QStringList{u"Summa noto'g'ri"_s});
         QVERIFY(!run->result);
         QCOMPARE(rig.dialogContent<RentalPaymentDialog>(), dialog);
-        QCOMPARE(dialog->amountField()->text(), u"1.500.25"_s);
+        QCOMPARE(paymentFields(*sent).value(u"amount"_s), u"1500.25"_s);
+        QCOMPARE(dialog->amountField()->text(), u"1 500,25"_s);
         QCOMPARE(dialog->notesEdit()->toPlainText(), u"izoh"_s);
         QCOMPARE(dialog->method(), u"card"_s);
         QCOMPARE(dialog->filePath(), std::optional<QString>(pdf));

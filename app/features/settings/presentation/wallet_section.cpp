@@ -8,6 +8,7 @@
 #include "features/settings/settings_controller.h"
 #include "features/settings/settings_strings.h"
 #include "features/subscriptions/subscriptions_controller.h"
+#include "shared/format/amount_input.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -31,8 +32,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
-#include <QtCore/QRegularExpression>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -519,7 +518,11 @@ QCoro::Task<void> WalletSection::topUp() {
     field->setLabel(l10n::tr(u"Сумма", u"Miqdori"));
     field->setPlaceholder(l10n::tr(u"введите сумму", u"miqdorni kiriting"));
     field->prefixEdit()->setSuffix(u"UZS"_s);
-    field->edit()->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,15}"_s), field));
+    // Whole sums, kept as typed: a text that is no amount says why under the field and is not
+    // taken, rather than stripped down to another number.
+    constexpr format::AmountShape topUpShape{0, 15, format::AmountComma::point};
+    connect(field->edit(), &QLineEdit::textEdited, field,
+            [field, topUpShape](const QString& text) { field->setError(format::typedAmountError(text, topUpShape)); });
     column->addWidget(field);
     column->addSpacing(12);
     column->addWidget(new NoticeBar(ss(u"balance_top_up_warning"_s), QColor(0xFFFF9800), icons::warning));
@@ -529,11 +532,14 @@ QCoro::Task<void> WalletSection::topUp() {
     actions.primary->setText(l10n::tr(u"Продолжать", u"Davom etish"));
     column->addLayout(actions.row);
     QPointer<OverlayDialog> dialog = host->open(content, {.width = 468, .initialFocus = field->edit()});
-    auto finish = [dialog, field] {
+    auto finish = [dialog, field, topUpShape] {
         if (!dialog) return;
-        bool ok = false;
-        const qint64 amount = field->text().trimmed().toLongLong(&ok);
-        dialog->done(ok ? QVariant(amount) : QVariant(qint64(-1)));
+        if (const QString why = format::typedAmountError(field->text(), topUpShape); !why.isEmpty()) {
+            field->setError(why);
+            return;
+        }
+        const std::optional<double> amount = format::readTypedAmount(field->text(), topUpShape).value;
+        dialog->done(amount ? QVariant(qint64(*amount)) : QVariant(qint64(-1)));
     };
     connect(actions.cancel, &QPushButton::clicked, dialog, [dialog] { dialog->dismiss(); });
     connect(actions.primary, &QPushButton::clicked, dialog, finish);

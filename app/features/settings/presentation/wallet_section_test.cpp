@@ -193,16 +193,28 @@ private slots:
         QCOMPARE(rig.amounts(), QStringList{u"+1 000 UZS"_s});
     }
 
+    // A top-up is the whole sum typed, or none: a text that is no whole sum stays as typed,
+    // says why under the field and keeps the dialog open; never stripped to another number.
     void topUpAmounts_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("goesOn");
-        QTest::newRow("empty") << QString() << false;
-        QTest::newRow("zero") << u"0"_s << false;
-        QTest::newRow("one sum") << u"1"_s << true;
+        QTest::addColumn<QString>("refusal");  // under the field, the dialog still open
+        const QString noNumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        QTest::newRow("empty") << QString() << false << QString();
+        QTest::newRow("zero") << u"0"_s << false << QString();
+        QTest::newRow("one sum") << u"1"_s << true << QString();
+        QTest::newRow("grouped") << u"50 000"_s << true << QString();
+        QTest::newRow("a letter") << u"1x"_s << false << noNumber;
+        QTest::newRow("a sign") << u"-5"_s << false << noNumber;
+        QTest::newRow("exponent") << u"1e3"_s << false << noNumber;
+        QTest::newRow("a fraction") << u"12,5"_s << false << u"Butun son kiriting"_s;
+        QTest::newRow("16 digits") << u"1234567890123456"_s << false
+                                   << u"Son juda katta: verguldan oldin ko'pi bilan 15 ta raqam"_s;
     }
     void topUpAmounts() {
         QFETCH(QString, typed);
         QFETCH(bool, goesOn);
+        QFETCH(QString, refusal);
         SectionRig rig;
         WalletSection* s = rig.open();
         QTest::mouseClick(s->topUpButton(), Qt::LeftButton);
@@ -210,10 +222,16 @@ private slots:
         QVERIFY(rig.ui.dialog());
         auto* field = rig.ui.dialog()->content()->findChild<TextField*>(u"walletTopUpAmount"_s);
         QVERIFY(field && field->edit()->hasFocus());
-        QTest::keyClicks(field->edit(), typed + u"x"_s);
+        QTest::keyClicks(field->edit(), typed);
         QCOMPARE(field->text(), typed);
         QTest::keyClick(field->edit(), Qt::Key_Return);
         rig.ui.settle();
+        if (!refusal.isEmpty()) {
+            QVERIFY(rig.ui.dialog());
+            QCOMPARE(rig.ui.dialog()->content()->objectName(), u"walletTopUpDialog"_s);
+            QCOMPARE(field->error(), refusal);
+            return;
+        }
         auto* pay =
             rig.ui.dialog() ? qobject_cast<subscriptions::PaymentMethodDialog*>(rig.ui.dialog()->content()) : nullptr;
         QCOMPARE(pay != nullptr, goesOn);

@@ -203,6 +203,11 @@ private:
             price_->setError(range.isEmpty() ? invalid : range);
             co_return;
         }
+        // Read as typed first: stripping every blank would make a pasted "12\n34" into 1234.
+        if (const QString range = format::typedAmountError(cost_->text(), format::tradeAmount); !range.isEmpty()) {
+            cost_->setError(range);
+            co_return;
+        }
         // Grouping spaces go, and a decimal comma reads as a point, as in goods receipt.
         const QString costText = decimalText(cost_->text());
         if (!costText.isEmpty() && !format::requireTradeDecimal(costText).isOk()) {

@@ -179,18 +179,25 @@ private slots:
         QVERIFY(f.toasts.last().second.contains(u"Narx saqlanmadi"_s));
     }
 
+    // A cost that is no number as typed is refused with its reason, never stripped to another.
     void invalidPriceAndCostKeepTheDialog_data() {
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("cost");
-        QTest::addColumn<bool>("created");
-        QTest::newRow("a price of 0 is allowed") << u"0"_s << QString() << true;
-        QTest::newRow("a cost of 0 is refused") << QString() << u"0"_s << false;
-        QTest::newRow("a cost of fifteen digits") << QString() << u"123456789012345"_s << false;
+        QTest::addColumn<QString>("error");  // under the cost; empty: created
+        const QString invalid = u"Narxni to'g'ri kiriting"_s;
+        const QString noNumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        QTest::newRow("a price of 0 is allowed") << u"0"_s << QString() << QString();
+        QTest::newRow("a cost of 0 is refused") << QString() << u"0"_s << invalid;
+        QTest::newRow("a cost of fifteen digits")
+            << QString() << u"123456789012345"_s << u"Son juda katta: verguldan oldin ko'pi bilan 14 ta raqam"_s;
+        QTest::newRow("a cost in exponent form") << QString() << u"1e308"_s << noNumber;
+        QTest::newRow("a negative cost") << QString() << u"-5"_s << noNumber;
     }
     void invalidPriceAndCostKeepTheDialog() {
         QFETCH(QString, price);
         QFETCH(QString, cost);
-        QFETCH(bool, created);
+        QFETCH(QString, error);
+        const bool created = error.isEmpty();
         CreateDialogFixture f;
         f.type("createName", u"Sinov"_s);
         if (!price.isEmpty()) f.type("createPrice", price);
@@ -201,7 +208,7 @@ private slots:
         f.rig.settle();
         QCOMPARE(f.closed, created);
         QCOMPARE(f.rig.service.count("POST", u"api/mobile/shops/1/products"_s), created ? 1 : 0);
-        if (!created) QCOMPARE(f.dialog->findChild<TextField*>(u"createCost"_s)->error(), u"Narxni to'g'ri kiriting"_s);
+        if (!created) QCOMPARE(f.dialog->findChild<TextField*>(u"createCost"_s)->error(), error);
     }
 };
 

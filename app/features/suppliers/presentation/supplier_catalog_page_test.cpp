@@ -123,6 +123,36 @@ private slots:
         QCOMPARE(rig.page->cartBar()->countLabel()->text(), u"1 товаров"_s);
     }
 
+    // A typed quantity is taken as typed or not at all: a text that is no number leaves the
+    // cart as it was and the field shows it again once committed; never stripped to another
+    // number ("1e3" is not 13, "-5" is not 5).
+    void aTypedQuantityIsTakenAsTypedOrNotAtAll_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("inCart");
+        QTest::addColumn<QString>("shown");  // once committed
+        QTest::newRow("decimal comma") << u"2,5"_s << 2.5 << u"2.5"_s;
+        QTest::newRow("grouped") << u"1 200"_s << 1200.0 << u"1 200"_s;
+        QTest::newRow("exponent") << u"4e3"_s << 4.0 << u"4"_s;
+        QTest::newRow("negative") << u"-5"_s << 1.0 << u"1"_s;
+        QTest::newRow("letters") << u"x7"_s << 1.0 << u"1"_s;
+        QTest::newRow("seven decimals") << u"0.1234567"_s << 0.123456 << u"0.123456"_s;
+    }
+    void aTypedQuantityIsTakenAsTypedOrNotAtAll() {
+        QFETCH(QString, typed);
+        QFETCH(double, inCart);
+        QFETCH(QString, shown);
+        CatalogRig rig;
+        rig.state->products = {{.id = 3, .name = "Tuz"}};
+        rig.showCatalog();
+        scpEnterOn(rig, 3);
+        QCOMPARE(rig.page->cart().value(3), 1.0);
+        scpType(rig, 3, typed);
+        QTest::keyClick(rig.page->stepperOf(3)->field(), Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(rig.page->cart().value(3), inCart);
+        QCOMPARE(rig.page->stepperOf(3)->field()->text(), shown);
+    }
+
     // A mouse click on the painted "Add" of a tile adds it; an unavailable tile adds nothing.
     void clickingAddOnATile() {
         CatalogRig rig;

@@ -2,14 +2,12 @@
 
 #include "features/suppliers/presentation/supplier_catalog_cart.h"
 #include "features/suppliers/suppliers_texts.h"
-#include "shared/format/number_text.h"
+#include "shared/format/amount_input.h"
 #include "theme/fonts.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
@@ -27,7 +25,11 @@ QToolButton* stepperButton(char16_t glyph, const QString& name, QWidget* parent)
     return b;
 }
 
-std::optional<double> stepperNumber(const QString& text) { return format::parseNumberLiteral(text); }
+// A quantity as typed: the catalog's decimals, "," as the point. Anything else is no number,
+// never what stripping it would leave ("1e3" is not 13).
+std::optional<double> stepperNumber(const QString& text) {
+    return format::readTypedAmount(text, format::tradeAmount).value;
+}
 }  // namespace
 
 SupplierCatalogStepper::SupplierCatalogStepper(QWidget* parent) : QWidget(parent) {
@@ -42,7 +44,6 @@ SupplierCatalogStepper::SupplierCatalogStepper(QWidget* parent) : QWidget(parent
     field_->setAlignment(Qt::AlignCenter);
     field_->setProperty("role", u"compact"_s);
     field_->setMinimumWidth(48);
-    field_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), field_));
     plus_ = stepperButton(icons::add, u"stepperPlus"_s, this);
     row->addWidget(minus_);
     row->addWidget(field_, 1);

@@ -487,6 +487,49 @@ private slots:
         QCOMPARE(f.rig.service.count("PUT", u"api/mobile/shops/1/products/1/prices"_s), 0);
     }
 
+    // A typed sale price goes out as typed or not at all: a text that is no price stays in the
+    // field and the dialog says why; never stripped down to another number.
+    void thePriceDialogSendsThePriceAsTypedOrRefusesIt_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("sent");  // 0: nothing is sent
+        QTest::addColumn<QString>("error");
+        const QString noNumber = u"Faqat raqamlar va bitta kasr belgisi kiriting"_s;
+        QTest::newRow("grouped, decimal comma") << u"1 234,5"_s << 1234.5 << QString();
+        QTest::newRow("exponent") << u"1e308"_s << 0.0 << noNumber;
+        QTest::newRow("negative") << u"-5"_s << 0.0 << noNumber;
+        QTest::newRow("seven decimals") << u"1,2345678"_s << 0.0 << u"Verguldan keyin ko'pi bilan 6 ta raqam"_s;
+        QTest::newRow("15 whole digits") << QString(15, u'9') << 0.0
+                                         << u"Son juda katta: verguldan oldin ko'pi bilan 14 ta raqam"_s;
+        QTest::newRow("zero") << u"0"_s << 0.0 << u"Narxni to'g'ri kiriting"_s;
+    }
+    void thePriceDialogSendsThePriceAsTypedOrRefusesIt() {
+        QFETCH(QString, typed);
+        QFETCH(double, sent);
+        QFETCH(QString, error);
+        CardFixture f;
+        f.openPage();
+        auto done = std::make_shared<bool>(false);
+        auto result = std::make_shared<std::optional<std::optional<SkladProduct>>>();
+        spawn(
+            f.keep(showEditProductPriceDialog(f.rig.container(), f.page, true, f.product(), false, true), result, done),
+            f.page);
+        f.settle();
+        const int before = f.rig.service.count("PATCH", u"api/mobile/shops/products/1"_s);
+        f.type(u"priceSale"_s, typed);
+        QCOMPARE(f.field(u"priceSale"_s)->text(), typed);
+        f.click(u"saveButton"_s);
+        if (sent == 0) {
+            f.settle();
+            QCOMPARE(f.rig.service.count("PATCH", u"api/mobile/shops/products/1"_s), before);
+            QCOMPARE(f.dialogText(u"priceError"_s), error);
+            QVERIFY(!*done);
+            return;
+        }
+        QVERIFY(f.rig.tc->runUntil([&] { return *done; }, 10'000));
+        const Json body = cardBody(*f.rig.service.lastRequest("PATCH", u"api/mobile/shops/products/1"_s));
+        QCOMPARE(body["price"].get<double>(), sent);
+    }
+
     // The switch moves at once and back when the service fails, with the fixed error.
     void visibilityMovesAtOnceAndBackOnFailure() {
         CardFixture f;

@@ -19,7 +19,6 @@
 #include "shared/widgets/text_field.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -193,7 +192,7 @@ public:
             auto* f = new TextField(this);
             f->setObjectName(name);
             f->edit()->setText(text);
-            f->edit()->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9., ]*"_s), f->edit()));
+            // Kept as typed: a text that is no price is refused on saving, never stripped.
             f->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             connect(f->edit(), &QLineEdit::returnPressed, this, [this] { spawn(save(), this); });
             column->addWidget(f);
@@ -277,7 +276,7 @@ private:
     QCoro::Task<> save() {
         if (saving_) co_return;
         const QString invalid = l10n::uzRu(u"Narxni to'g'ri kiriting", u"Введите корректную цену");
-        for (const TextField* f : {sale_, credit_, wholesale_})
+        for (const TextField* f : {sale_, credit_, wholesale_, cost_})
             if (const QString range = format::typedAmountError(f->text(), format::tradeAmount); !range.isEmpty())
                 co_return setError(range);
         const std::optional<double> sale = parseSkladDecimal(editPriceNormalised(sale_->text()));
