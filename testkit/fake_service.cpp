@@ -5,6 +5,10 @@
 
 #include <QtNetwork/QTcpServer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 using namespace Qt::StringLiterals;
 
 namespace testkit {
@@ -52,13 +56,25 @@ EnvUrls FakeService::devUrls() const { return EnvUrls{QString(), QString(), base
 
 EnvUrls FakeService::prodUrls(const QString& backup) const { return EnvUrls{baseUrl(), backup, baseUrl()}; }
 
-QString FakeService::refusingUrl() {
-    // A port just given up by the system: nothing listens there any more.
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) qFatal("FakeService: no free loopback port");
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return u"http://127.0.0.1:"_s + QString::number(port) + u'/';
+quint16 FakeService::refusingPort() {
+    // Bound and never listening, for the life of the process: a connection there is refused, and
+    // no listener can take the port meanwhile. A port merely given up goes back to the system,
+    // which may hand it to a test running beside this one, whose listener then takes what was
+    // meant to be refused.
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("FakeService: no loopback port to hold");
+        return quint16(ntohs(address.sin_port));
+    }();
+    return port;
 }
+
+QString FakeService::refusingUrl() { return u"http://127.0.0.1:"_s + QString::number(refusingPort()) + u'/'; }
 
 }  // namespace testkit

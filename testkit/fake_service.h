@@ -45,7 +45,9 @@ public:
     EnvUrls devUrls() const;
     EnvUrls prodUrls(const QString& backup) const;
 
-    // A loopback base URL on which nothing listens (connections are refused).
+    // A loopback port, and a base URL on it, on which nothing listens (connections are refused)
+    // while the process runs.
+    static quint16 refusingPort();
     static QString refusingUrl();
 
     // The WebSocket side, started on first use; its config and authorisation routes are then

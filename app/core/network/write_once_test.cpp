@@ -2,6 +2,7 @@
 #include "core/network/transport.h"
 
 #include "network_test_support.h"
+#include "testkit/fake_service.h"
 #include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
@@ -95,10 +96,7 @@ private slots:
 
     // A write that never reached the service, and a read, are plain failures.
     void aFailureThatCannotHaveRecordedIsCertain() {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        const quint16 port = testkit::FakeService::refusingPort();
         ManualClock clock;
         QNetworkAccessManager network;
         network::Exchange ex;

@@ -16,6 +16,7 @@
 #include "shared/models/json_io.h"
 #include "shared/widgets/overlay_testing.h"
 #include "shared/widgets/widget_test_support.h"
+#include "testkit/fake_service.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QMutex>
@@ -133,10 +134,7 @@ private slots:
         ServiceRig r;
         l10n::setLanguage(u"ru");
         // A printer that is off.
-        QTcpServer gone;
-        gone.listen(QHostAddress::LocalHost, 0);
-        const int port = gone.serverPort();
-        gone.close();
+        const int port = testkit::FakeService::refusingPort();
         r.store(r.network(port));
         QVERIFY(!r.rig.run(printReceipt(r.container(), r.host.page, serviceSampleReceipt())).value());
         QCOMPARE(overlaytest::toastTexts(*r.host.host), QStringList{printerErrorText(u"connect_failed")});

@@ -55,8 +55,11 @@ private slots:
         rig.signIn();
         scriptSupplierShops(rig.service, Json{{"id", 3}, {"currency_id", 2}});
         rig.selectShop(3);
-        Subscription watching = rig.container().listen(suppliersListProvider, [] {});
+        // The shop's currency first: a list built before it asks in the fallback currency, and
+        // that superseded request may reach the service after the one that counts.
+        Subscription info = rig.container().listen(currentShopInfoProvider, [] {});
         (void)rig.tc->waitForSettled(currentShopInfoProvider);
+        Subscription watching = rig.container().listen(suppliersListProvider, [] {});
         const auto list = rig.tc->waitForSettled(suppliersListProvider);
         QCOMPARE(list.value().data.first().name, u"Anvar"_s);
         QCOMPARE(list.value().paginator.total, 1);

@@ -9,6 +9,7 @@
 #include "core/printer/receipt_models.h"
 #include "core/printer/test_receipt_sample.h"
 #include "core/printer/transport/windows_printing.h"
+#include "testkit/fake_service.h"
 #include "testkit/pump.h"
 #include "testkit/test_registry.h"
 
@@ -78,7 +79,8 @@ private:
     testkit::HeldWork holding_{[this] { return reads_ ? 0 : testkit::HeldWork::all; }};
 };
 
-quint16 refusedPort() {
+// A free port for a listener of the test's own.
+quint16 freePort() {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     const quint16 port = s.serverPort();
@@ -96,7 +98,7 @@ public:
             why = u"cupsd is not installed"_s;
             return;
         }
-        port = refusedPort();
+        port = freePort();
         const QString root = dir_.path();
         // The backends run as an unprivileged user, who must reach the spool folders.
         QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -265,7 +267,7 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("code");
-        QTest::newRow("nothing listening") << u"127.0.0.1"_s << int(refusedPort()) << u"connect_failed"_s;
+        QTest::newRow("nothing listening") << u"127.0.0.1"_s << int(testkit::FakeService::refusingPort()) << u"connect_failed"_s;
         QTest::newRow("blank host") << u"  "_s << 9100 << u"not_configured"_s;
         QTest::newRow("port cut to 16 bits") << u"127.0.0.1"_s << 65536 + 9100 << u"not_configured"_s;
     }

@@ -13,6 +13,7 @@
 #include "shared/widgets/text_field.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
+#include "testkit/fake_service.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QProcess>
@@ -198,10 +199,7 @@ private slots:
     // A printer that refuses the connection: its text, and the dialog stays with its inputs.
     void aFailedPrintKeepsTheDialog() {
         LabelFixture f;
-        QTcpServer gone;
-        gone.listen(QHostAddress::LocalHost, 0);
-        const int port = gone.serverPort();
-        gone.close();
+        const int port = testkit::FakeService::refusingPort();
         f.usePrinter(f.network(port));
         f.open();
         f.typeCopies(u"4"_s);
