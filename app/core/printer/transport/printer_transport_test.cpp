@@ -390,7 +390,7 @@ private slots:
                  (std::vector<std::string>{"ttyS0", "ttyUSB1", "ttyS12"}));
     }
 
-#ifdef Q_OS_LINUX
+#ifdef __linux__
     // The ports of a /sys/class/tty: a tty with a device behind it, whatever its driver; the
     // consoles and pseudo-terminals without one are no ports, Bluetooth ones are; a legacy 8250
     // slot only when its chip answers (a file that is no tty never does).
