@@ -110,6 +110,7 @@ set(BEXLORA_TEST_ENV "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=A
 function(bexlora_add_test_program exe target folder links per_class)
   add_executable(${exe} ${ARGN})
   target_link_libraries(${exe} PRIVATE ${target} bexlora_testkit ${links})
+  add_dependencies(${exe} bexlora_modules)
   bexlora_test_code(${exe})
   bexlora_use_test_pch(${exe})
   bexlora_moc_tests(${exe} ${ARGN})
@@ -137,10 +138,13 @@ function(bexlora_add_folder target folder)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
   file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  get_property(module_sources GLOBAL PROPERTY BEXLORA_MODULE_SOURCES)
   set(sources)
   set(tests)
   foreach(f IN LISTS all)
-    if(f MATCHES "_test\\.cpp$")
+    if(f IN_LIST module_sources)
+      # Built into its module (bexlora_add_module).
+    elseif(f MATCHES "_test\\.cpp$")
       list(APPEND tests "${f}")
     elseif(f MATCHES "_fuzz\\.cpp$")
       # A clang build of their own (scripts/fuzz).
@@ -175,4 +179,27 @@ function(bexlora_add_folder target folder)
       bexlora_add_test_program("test_${name}_presentation" ${target} "${folder}" "${ARG_LINK}" ON ${screen_tests})
     endif()
   endif()
+endfunction()
+
+# bexlora_add_module(<name> ON <library> SOURCES <files under app/>... LINK <libraries>...)
+#
+# A module: the code that needs a heavy library, built as the library bexlora_<name> beside the
+# app libraries and opened when a page first needs it (core/modules/module_loader.h), so that a
+# start loads none of it. Its files leave their folders' globs; it links <library> (the one whose
+# code it serves) and the heavy libraries. The program and every test program depend on the
+# modules, so that each finds them built; a test that looks inside one links it.
+add_custom_target(bexlora_modules)
+function(bexlora_add_module name)
+  cmake_parse_arguments(ARG "" "ON" "SOURCES;LINK" ${ARGN})
+  set(files)
+  foreach(f IN LISTS ARG_SOURCES)
+    list(APPEND files "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY BEXLORA_MODULE_SOURCES ${files})
+  add_library(bexlora_${name} SHARED ${files})
+  target_link_libraries(bexlora_${name} PRIVATE ${ARG_ON} ${ARG_LINK})
+  # Beside the library that opens it, which looks for it in its own folder.
+  set_target_properties(bexlora_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+                        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  add_dependencies(bexlora_modules bexlora_${name})
 endfunction()

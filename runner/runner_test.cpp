@@ -106,6 +106,22 @@ private slots:
         QCOMPARE(first->count("No tray: the window is shown"), minimized ? 1 : 0);
     }
 
+#ifdef Q_OS_LINUX
+    // The first screen draws no chart, PDF or barcode and opens no print dialog: those libraries
+    // come with the modules, opened when a page first needs one, so a start maps none of them.
+    void aStartMapsNoneOfTheModulesLibraries() {
+        auto first = launchFirst({});
+        QVERIFY(first);
+        QFile maps(u"/proc/%1/maps"_s.arg(first->process->processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("/libbexlora_app."));
+        for (const char* library : {"/libbexlora_charts.", "/libbexlora_pdf.", "/libQt6Charts.", "/libQt6Pdf.",
+                                    "/libQt6PdfWidgets.", "/libQt6PrintSupport.", "/libQt6SerialPort.", "/libzint."})
+            QVERIFY2(!mapped.contains(library), library);
+    }
+#endif
+
     void laterCopyLeavesAndMayRaiseTheFirst_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("raises");

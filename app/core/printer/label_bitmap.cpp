@@ -1,6 +1,6 @@
 #include "core/printer/label_bitmap.h"
 
-#include <zint.h>
+#include "core/printer/zint_symbol.h"
 
 #include <QtCore/QList>
 
@@ -24,7 +24,7 @@ struct BarcodeLayout {
 
 std::optional<BarcodeLayout> layOutBarcode(BarcodeSymbology symbology, const QString& data) {
     if (data.isEmpty()) return std::nullopt;
-    const std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    const ZintSymbolPtr symbol = newZintSymbol();
     if (!symbol) return std::nullopt;
     zint_symbol* s = symbol.get();
     s->show_hrt = 0;
@@ -40,9 +40,7 @@ std::optional<BarcodeLayout> layOutBarcode(BarcodeSymbology symbology, const QSt
         break;
     }
     const QByteArray utf8 = data.toUtf8();
-    if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size())) >= ZINT_ERROR)
-        return std::nullopt;
-    if (ZBarcode_Buffer_Vector(s, 0) >= ZINT_ERROR || !s->vector || s->width <= 0) return std::nullopt;
+    if (!encodeZintVector(s, utf8) || !s->vector || s->width <= 0) return std::nullopt;
     const bool twoD = symbology == BarcodeSymbology::qr;
     BarcodeLayout layout;
     layout.modules = {s->width, twoD ? s->rows : 1};

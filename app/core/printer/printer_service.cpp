@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"
+#include "core/printer/pdf_print_dialog.h"
 #include "core/printer/product_label_escpos_builder.h"
 #include "core/printer/receipt_escpos_builder.h"
 #include "core/printer/receipt_pdf_builder.h"
@@ -20,13 +21,9 @@
 #include "shared/widgets/feedback.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
-#include <QtPdf/QPdfDocument>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 
 #include <qcoro/qcorofuture.h>
@@ -91,34 +88,9 @@ QCoro::Task<PrintBytes> rasterOnWorker(ProviderContainer& container, ReceiptData
 namespace PrinterService {
 
 QCoro::Task<bool> printPdf(PdfDocument document, QString jobName) {
-    // The dialog is the only window of its own the program opens besides file dialogs.
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    printer->setPageLayout(document.pageLayout);
-    QWidget* parent = QApplication::activeWindow();
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(jobName);
-    dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (answer != QDialog::Accepted) co_return false;
-
-    // The pages are drawn at the printer's resolution only now that it is known.
-    QBuffer buffer(&document.bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument pdf;
-    pdf.load(&buffer);
-    if (pdf.status() != QPdfDocument::Status::Ready || pdf.pageCount() == 0) co_return false;
-    QPainter painter;
-    if (!painter.begin(printer.get())) co_return false;
-    for (int page = 0; page < pdf.pageCount(); ++page) {
-        if (page > 0) printer->newPage();
-        const QRect target = painter.viewport();
-        const QImage image = pdf.render(page, target.size());
-        painter.drawImage(target, image);
-    }
-    painter.end();
-    co_return true;
+    QCoro::Task<bool> printing = pdfPrintDialog().print(std::move(document), std::move(jobName));
+    const bool printed = co_await std::move(printing);
+    co_return printed;
 }
 
 QCoro::Task<PrintBytes> receiptBytes(ProviderContainer& container, ReceiptData receipt, ReceiptPrintTexts texts,

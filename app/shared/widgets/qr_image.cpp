@@ -1,6 +1,6 @@
 #include "shared/widgets/qr_image.h"
 
-#include <zint.h>
+#include "core/printer/zint_symbol.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPalette>
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 std::optional<QPainterPath> qrModulesPath(const QString& data, int* modules) {
     if (data.isEmpty()) return std::nullopt;
-    const std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+    const ZintSymbolPtr symbol = newZintSymbol();
     if (!symbol) return std::nullopt;
     zint_symbol* s = symbol.get();
     s->symbology = BARCODE_QRCODE;
@@ -20,9 +20,7 @@ std::optional<QPainterPath> qrModulesPath(const QString& data, int* modules) {
     s->input_mode = UNICODE_MODE;
     s->output_options = BARCODE_NO_QUIET_ZONES;
     const QByteArray utf8 = data.toUtf8();
-    if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size())) >= ZINT_ERROR)
-        return std::nullopt;
-    if (ZBarcode_Buffer_Vector(s, 0) >= ZINT_ERROR || !s->vector || s->vector->width <= 0 || s->vector->height <= 0)
+    if (!encodeZintVector(s, utf8) || !s->vector || s->vector->width <= 0 || s->vector->height <= 0)
         return std::nullopt;
     const double w = s->vector->width;
     const double h = s->vector->height;

@@ -392,6 +392,39 @@ private slots:
                  (std::vector<std::string>{"ttyS0", "ttyUSB1", "ttyS12"}));
     }
 
+#ifdef __linux__
+    // The ports of a /sys/class/tty: a tty with a device behind it, whatever its driver; the
+    // consoles and pseudo-terminals without one are no ports, Bluetooth ones are; a legacy 8250
+    // slot only when its chip answers (a file that is no tty never does).
+    void ttyPortsAreTheDevicesBehindTheTtys() {
+        QTemporaryDir root;
+        QDir dir(root.path());
+        auto tty = [&](const QString& name, const QString& driver) {
+            QVERIFY(dir.mkpath(u"tty/"_s + name));
+            if (driver.isNull()) return;
+            QVERIFY(dir.mkpath(u"tty/"_s + name + u"/device"_s));
+            if (driver.isEmpty()) return;
+            QVERIFY(dir.mkpath(u"drivers/"_s + driver));
+            QVERIFY(QFile::link(dir.filePath(u"drivers/"_s + driver),
+                                dir.filePath(u"tty/"_s + name + u"/device/driver"_s)));
+        };
+        tty(u"ttyUSB3"_s, u"ftdi_sio"_s);
+        tty(u"ttyACM2"_s, u""_s);
+        tty(u"ttyS0"_s, u"port"_s);
+        tty(u"ttyS1"_s, u"serial8250"_s);
+        tty(u"tty5"_s, QString());
+        tty(u"ptmx"_s, QString());
+        tty(u"rfcomm1"_s, QString());
+        QVERIFY(dir.mkpath(u"dev"_s));
+        QFile notATty(dir.filePath(u"dev/ttyS1"_s));
+        QVERIFY(notATty.open(QIODevice::WriteOnly));
+        notATty.close();
+        QCOMPARE(winprint::listTtyPorts(dir.filePath(u"tty"_s).toStdString(), dir.filePath(u"dev"_s).toStdString()),
+                 (std::vector<std::string>{"ttyS0", "rfcomm1", "ttyACM2", "ttyUSB3"}));
+        QVERIFY(winprint::listTtyPorts(dir.filePath(u"none"_s).toStdString(), "/dev").empty());
+    }
+#endif
+
     void errorText() {
         QCOMPARE((PrinterError{u"write_failed"_s, {}}).toString(), u"PrinterException(write_failed)"_s);
         QCOMPARE((PrinterError{u"open_failed"_s, u"OpenPrinter(\"X\") error 5"_s}).toString(),

@@ -43,6 +43,10 @@ std::vector<std::string> enumPrinters();
 std::optional<std::string> defaultPrinter();
 // In natural order (COM2 before COM10).
 std::vector<std::string> enumComPorts();
+#ifdef __linux__
+// enumComPorts over the given /sys/class/tty and /dev folders.
+std::vector<std::string> listTtyPorts(const std::string& sysClassTty, const std::string& devDir);
+#endif
 
 // The number made of a name's digits (none counts as 0).
 inline unsigned long long portNumber(const std::string& name) {

@@ -1,13 +1,11 @@
 // The device calls on Linux: raw jobs and the queue list through CUPS, serial ports as tty
-// devices (listed by QSerialPortInfo), and a TCP job's end read from the socket's send queue.
+// devices (listed from sysfs), and a TCP job's end read from the socket's send queue.
 #include "core/printer/transport/windows_printing.h"
-
-#include <QtCore/QString>
-#include <QtSerialPort/QSerialPortInfo>
 
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <linux/sockios.h>
 #include <poll.h>
 #include <strings.h>
@@ -20,6 +18,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -350,11 +350,36 @@ std::optional<std::string> defaultPrinter() {
     return name;
 }
 
-std::vector<std::string> enumComPorts() {
+// The tty devices that stand for a port, as Qt Serial Port lists them (without linking it, which
+// the start would pay for): a tty with a device behind it, a legacy 8250 slot only when the chip
+// answers; Bluetooth, null-modem and gadget ports have no device behind them.
+std::vector<std::string> listTtyPorts(const std::string& sysClassTty, const std::string& devDir) {
+    namespace fs = std::filesystem;
     std::vector<std::string> names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names.push_back(info.portName().toStdString());
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sysClassTty, error)) {
+        const std::string name = entry.path().filename().string();
+        const fs::path device = entry.path() / "device";
+        if (!fs::exists(device, error)) {
+            if (name.starts_with("rfcomm") || name.starts_with("tnt") || name.starts_with("ttyGS"))
+                names.push_back(name);
+            continue;
+        }
+        const std::string driver = fs::canonical(device / "driver", error).filename().string();
+        if (driver == "serial8250") {
+            const int fd = ::open((devDir + "/" + name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) continue;
+            serial_struct info{};
+            const bool present = ::ioctl(fd, TIOCGSERIAL, &info) != -1 && info.type != PORT_UNKNOWN;
+            ::close(fd);
+            if (!present) continue;
+        }
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
     return sortPortNames(names);
 }
+
+std::vector<std::string> enumComPorts() { return listTtyPorts("/sys/class/tty", "/dev"); }
 
 }  // namespace winprint

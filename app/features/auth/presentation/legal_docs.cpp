@@ -13,6 +13,7 @@
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/pdf_pane.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -24,8 +25,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtGui/QTextDocument>
-#include <QtPdf/QPdfDocument>
-#include <QtPdfWidgets/QPdfView>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -225,42 +224,20 @@ LegalDocViewer::LegalDocViewer(ProviderContainer& container, LegalDocType type, 
     divider->setProperty("role", u"divider"_s);
     column->addWidget(divider);
 
-    document_ = new QPdfDocument(this);
-    view_ = new QPdfView(this);
-    view_->setDocument(document_);
-    view_->setPageMode(QPdfView::PageMode::MultiPage);
-    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    column->addWidget(view_, 1);
+    pane_ = newPdfPane(this);
+    column->addWidget(pane_, 1);
 
     showBundled();
     if (filePath && isWebAddress(*filePath)) fetch(container, *filePath, clock);
 }
 
-bool LegalDocViewer::isDocumentReady() const { return document_->status() == QPdfDocument::Status::Ready; }
-int LegalDocViewer::pageCount() const { return document_->pageCount(); }
+bool LegalDocViewer::isDocumentReady() const { return pane_->isReady(); }
+int LegalDocViewer::pageCount() const { return pane_->pageCount(); }
 
-LegalDocViewer::~LegalDocViewer() {
-    fetching_.cancel();
-    // Children are deleted after the members, but the document reads buffer_ (also from the
-    // view's render thread) until it is closed: the view goes first, which ends its thread,
-    // then the document.
-    delete view_;
-    document_->close();
-    delete document_;
-}
-
-bool LegalDocViewer::loadBytes(QByteArray bytes) {
-    document_->close();
-    buffer_.close();
-    bytes_ = std::move(bytes);
-    buffer_.setData(bytes_);
-    buffer_.open(QIODevice::ReadOnly);
-    document_->load(&buffer_);
-    return document_->status() == QPdfDocument::Status::Ready;
-}
+LegalDocViewer::~LegalDocViewer() { fetching_.cancel(); }
 
 void LegalDocViewer::showBundled() {
-    loadBytes(bundledLegalDoc(type_));
+    pane_->load(bundledLegalDoc(type_));
     source_ = u"bundled"_s;
     emit sourceChanged(source_);
 }
@@ -272,7 +249,7 @@ void LegalDocViewer::fetch(ProviderContainer& container, const QString& address,
     spawn(repository.legalDocumentFile(address, fetching_), this, [this](ApiResult<QByteArray> r) {
         giveUp_.cancel();
         if (r.isFailure()) return;
-        if (!loadBytes(r.takeData())) {
+        if (!pane_->load(r.takeData())) {
             showBundled();
             return;
         }

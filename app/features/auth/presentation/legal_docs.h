@@ -18,8 +18,7 @@ class AppButton;
 class ProviderContainer;
 class QCheckBox;
 class QLabel;
-class QPdfDocument;
-class QPdfView;
+class PdfPane;
 
 enum class LegalDocType { policy, offer };
 
@@ -72,7 +71,6 @@ public:
 
     // "bundled" while the program's copy is shown, "remote" once the service's file is.
     QString source() const { return source_; }
-    QPdfDocument* document() const { return document_; }
     bool isDocumentReady() const;
     int pageCount() const;
     AppButton* closeButton() const { return close_; }
@@ -83,18 +81,11 @@ signals:
 private:
     void showBundled();
     void fetch(ProviderContainer& container, const QString& url, Clock& clock);
-    // Loads bytes into the document; false when they are no readable PDF.
-    bool loadBytes(QByteArray bytes);
 
     LegalDocType type_;
     QString source_;
-    QPdfDocument* document_;
-    QPdfView* view_;
+    PdfPane* pane_;
     AppButton* close_;
-    // What the document reads from. The document and the view (which renders on a thread of
-    // its own) are taken down in the destructor, before these go.
-    QBuffer buffer_;
-    QByteArray bytes_;
     CancelToken fetching_;
     Timer giveUp_;
 };

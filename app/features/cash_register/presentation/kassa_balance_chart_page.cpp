@@ -4,6 +4,7 @@
 #include "core/state/spawn.h"
 #include "core/time/clock.h"
 #include "features/cash_register/cash_register_texts.h"
+#include "features/cash_register/presentation/widgets/kassa_charts.h"
 #include "features/cash_register/presentation/widgets/kassa_currency_selector.h"
 #include "features/cash_register/presentation/widgets/kassa_kpi_card.h"
 #include "features/cash_register/presentation/widgets/kassa_no_access.h"
@@ -156,7 +157,7 @@ KassaBalanceChartPage::KassaBalanceChartPage(ProviderContainer& container, QWidg
     empty_->setObjectName(u"chartEmpty"_s);
     empty_->setAlignment(Qt::AlignCenter);
     body_->addWidget(empty_);
-    chart_ = new KassaBalanceChart(body_);
+    chart_ = kassaCharts().newBalanceChart(body_);
     body_->addWidget(chart_);
     bodyCard->body()->addWidget(body_);
     column->addWidget(bodyCard, 1);
@@ -265,7 +266,7 @@ void KassaBalanceChartPage::render() {
     } else if (!timeline) {
         body_->setCurrentWidget(loading_);
     } else {
-        chart_->setTimeline(*timeline, shown_);
+        kassaCharts().setTimeline(chart_, *timeline, shown_);
         body_->setCurrentWidget(chart_);
     }
 }

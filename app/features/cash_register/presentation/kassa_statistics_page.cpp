@@ -7,8 +7,8 @@
 #include "features/cash_register/cash_register_texts.h"
 #include "features/cash_register/presentation/kassa_dialogs.h"
 #include "features/cash_register/presentation/widgets/kassa_category_table.h"
+#include "features/cash_register/presentation/widgets/kassa_charts.h"
 #include "features/cash_register/presentation/widgets/kassa_currency_selector.h"
-#include "features/cash_register/presentation/widgets/kassa_doughnut.h"
 #include "features/cash_register/presentation/widgets/kassa_no_access.h"
 #include "features/cash_register/presentation/widgets/kassa_page_header.h"
 #include "features/cash_register/presentation/widgets/kassa_payment_types.h"
@@ -126,7 +126,7 @@ KassaStatisticsPage::KassaStatisticsPage(ProviderContainer& container, bool inco
     auto* doughnutCard = new CardFrame(left);
     doughnutCard->setObjectName(u"statsDoughnutCard"_s);
     doughnutStack_ = new QStackedWidget(doughnutCard);
-    doughnut_ = new KassaDoughnut(doughnutStack_);
+    doughnut_ = kassaCharts().newDoughnut(doughnutStack_);
     doughnut_->setMinimumHeight(200);
     doughnutStack_->addWidget(doughnut_);
     doughnutEmpty_ = plainLabel(u"hint"_s, doughnutStack_);
@@ -223,7 +223,7 @@ void KassaStatisticsPage::render() {
     failure_->setVisible(stats->failedPart.has_value());
 
     if (chart && !chart->categories.isEmpty()) {
-        doughnut_->setChart(*chart, currency);
+        kassaCharts().setChart(doughnut_, *chart, currency);
         doughnutStack_->setCurrentWidget(doughnut_);
     } else {
         doughnutStack_->setCurrentWidget(doughnutEmpty_);

@@ -20,10 +20,10 @@
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
@@ -288,6 +288,14 @@ private slots:
         QCOMPARE(again->searchField()->text(), u"col"_s);
         QCOMPARE(f.rig.container().read(skladQueryProvider).search, u"col"_s);
     }
+};
+
+// Folders, selection, pictures and the table's fit: a class of its own, so that none of the
+// page's test classes comes near the test time-out.
+class SkladPageLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
 
     // Deleting the folder that filters the table clears the filter and reloads the products.
     void deletingTheFilteringFolderClearsTheFilter() {
@@ -545,6 +553,13 @@ private slots:
         const QStringList squeezed = testkit::squeezedButtons(f.page);
         QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(u" | "_s)));
     }
+};
+
+// The page's look in every size and language: the longest of the page's tests, in a class of its own.
+class SkladPageLookTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
 
     // The warehouse page, its goods-receipt cart and the dialogs it opens, at the smallest and a
     // wide window in both languages, with long names in the list, the cart and the folders.
@@ -611,4 +626,6 @@ private slots:
 };
 
 BEXLORA_TEST(SkladPageTest)
+BEXLORA_TEST(SkladPageLayoutTest)
+BEXLORA_TEST(SkladPageLookTest)
 #include "sklad_page_test.moc"

@@ -2,7 +2,7 @@
 
 #include "core/state/container.h"
 #include "core/time/clock.h"
-#include "features/statistics/presentation/stats_chart.h"
+#include "features/statistics/presentation/stats_charts.h"
 #include "features/statistics/presentation/stats_panels.h"
 #include "features/statistics/statistics_controller.h"
 #include "features/statistics/statistics_texts.h"
@@ -36,7 +36,7 @@ StatsChartBody::StatsChartBody(ProviderContainer& container, QWidget* parent) : 
     empty_->setObjectName(u"chartEmpty"_s);
     empty_->setAlignment(Qt::AlignCenter);
     stack_->addWidget(empty_);
-    chart_ = new StatsChart(stack_);
+    chart_ = statsCharts().newChart(stack_);
     stack_->addWidget(chart_);
     column->addWidget(stack_);
     // Over the chart, along its top.
@@ -78,7 +78,7 @@ void StatsChartBody::render() {
     const std::optional<ChartStats>* held = loaded.valueIf();
     const ChartStats* stats = held && *held ? &**held : nullptr;
     if (stats && !stats->points.isEmpty()) {
-        chart_->setData(*stats, lines_, format::localDay(container_.read(clockProvider).nowMs()));
+        statsCharts().setData(chart_, *stats, lines_, format::localDay(container_.read(clockProvider).nowMs()));
         stack_->setCurrentWidget(chart_);
     } else if (!held && loaded.hasError()) {
         error_->setError(loaded.error());

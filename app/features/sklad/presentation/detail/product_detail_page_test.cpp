@@ -404,6 +404,14 @@ private slots:
         QVERIFY(f.rig.tc->runUntil([&] { return *done; }, 10'000));
         QVERIFY(*result && **result);
     }
+};
+
+// Texts, prices, visibility and the picture panel's edits: a class of its own, so that none of
+// the card's test classes comes near the test time-out.
+class ProductDetailEditsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
 
     // Megabyte texts from the service are shown cut, on the card, in its edit dialog and in the
     // receipt cart; the dialog saved untouched sends them whole.
@@ -644,6 +652,13 @@ private slots:
         QCOMPARE(f.toasts.last(), u"Balans yetarli emas"_s);
         QVERIFY(panel->enhanceButton()->isEnabled());
     }
+};
+
+// The card's look in every size and language: the longest of the card's tests, in a class of its own.
+class ProductDetailLookTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { widgettest::prepareApplication(); }
 
     // The product card, its stock movements and every dialog the card opens, at the smallest and
     // a wide window in both languages, for a product with a long name and description.
@@ -716,4 +731,6 @@ private slots:
 };
 
 BEXLORA_TEST(ProductDetailTest)
+BEXLORA_TEST(ProductDetailEditsTest)
+BEXLORA_TEST(ProductDetailLookTest)
 #include "product_detail_page_test.moc"

@@ -1,0 +1,30 @@
+#include "core/modules/module_loader.h"
+
+#include <dlfcn.h>
+
+namespace modules {
+
+std::string ownFolder() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&ownFolder), &info) == 0 || !info.dli_fname) return ".";
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+void* openLibrary(const std::string& path, std::string& why) {
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* error = ::dlerror();
+        why = error ? error : "cannot be opened";
+    }
+    return library;
+}
+
+void* findEntry(void* library, const char* symbol, std::string& why) {
+    void* found = ::dlsym(library, symbol);
+    if (!found) why = std::string("no entry ") + symbol;
+    return found;
+}
+
+}  // namespace modules
