@@ -3,6 +3,7 @@
 #include "core/time/clock.h"
 #include "devserver/demo/kit.h"
 #include "devserver/demo/sheet_reader.h"
+#include "devserver/demo/shops.h"
 #include "devserver/demo/sklad.h"
 #include "devserver/demo/world.h"
 #include "devserver/fake_server.h"
@@ -211,10 +212,21 @@ std::optional<DemoCents> aiDemoCentsOf(const Json& value) {
     return v ? std::optional(DemoCents(*v * 100 + 0.5)) : std::nullopt;
 }
 
+// Where a user's import goes: the first shop of the user's list (the owned one for the demo
+// user); 0 when the user has none. Never a shop of someone else.
+qint64 aiDemoShopOf(const DemoWorld& world, qint64 user) {
+    if (const DemoShop* owned = world.shop(demoOwnedShopId); owned && demoListsShopFor(world, *owned, user))
+        return owned->id;
+    for (const DemoShop& shop : world.shops)
+        if (demoListsShopFor(world, shop, user)) return shop.id;
+    return 0;
+}
+
 // The clients of the rows to create, with their debts when the user asked for them.
-void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qint64 nowSecs, Json& result) {
+void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qint64 shopId, qint64 nowSecs,
+                         Json& result) {
     const bool withDebts = d.json["options"].value("include_debts", false) == true;
-    const DemoShop* shop = world.shop(demoOwnedShopId);
+    const DemoShop* shop = world.shop(shopId);
     int created = 0, skipped = 0, failed = 0;
     Json rowErrors = Json::array();
     const auto refuse = [&](const Json& row, const char* ru, const char* uz) {
@@ -231,6 +243,10 @@ void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qin
         const QString name = QString::fromStdString(f.value("name", "")).trimmed();
         const QString phone = demoPhone(QString::fromStdString(f.value("phone", "")));
         const std::optional<DemoCents> debt = aiDemoCentsOf(f.value("debt_amount", Json()));
+        if (!shop) {
+            refuse(row, "Нет магазина для импорта", "Import uchun do'kon yo'q");
+            continue;
+        }
         if (s != "create" || name.isEmpty()) {
             refuse(row, "Имя не указано", "Ism ko'rsatilmagan");
             continue;
@@ -244,16 +260,16 @@ void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qin
             continue;
         }
         DemoClient c;
-        c.shopId = demoOwnedShopId;
+        c.shopId = shop->id;
         c.name = name;
         c.phone = phone;
         c.createdAt = c.updatedAt = nowSecs;
         const qint64 clientId = world.ledger.addClient(c).id;
         if (withDebts && *debt > 0) {
             DemoEntry e;
-            e.shopId = demoOwnedShopId;
+            e.shopId = shop->id;
             e.clientId = clientId;
-            e.currencyId = shop ? shop->mainCurrency : 1;
+            e.currencyId = shop->mainCurrency;
             e.amount = *debt;
             e.at = nowSecs;
             e.note = QString::fromStdString(demoText(r, "Импорт", "Import"));
@@ -265,11 +281,11 @@ void aiDemoImportClients(DemoWorld& world, const Request& r, DemoAiDraft& d, qin
         Json{{"created", created}, {"updated", 0}, {"skipped", skipped}, {"failed", failed}, {"row_errors", rowErrors}};
 }
 
-// The rows to create become products of the owned shop's catalogue, each at its sale price in
+// The rows to create become products of the user's shop's catalogue, each at its sale price in
 // the shop's main currency; stock is not recorded here.
 void aiDemoImportProducts(DemoWorld& world, DemoWarehouse& warehouse, const Request& r, const DemoAiDraft& d,
-                          Json& result) {
-    const DemoShop* shop = world.shop(demoOwnedShopId);
+                          qint64 shopId, Json& result) {
+    const DemoShop* shop = world.shop(shopId);
     const qint64 currency = shop ? shop->mainCurrency : demoSumId;
     int created = 0, skipped = 0, failed = 0;
     Json rowErrors = Json::array();
@@ -280,7 +296,7 @@ void aiDemoImportProducts(DemoWorld& world, DemoWarehouse& warehouse, const Requ
         const std::optional<DemoCents> price = aiDemoCentsOf(f.value("sale_price", Json()));
         if (s == "skip") {
             ++skipped;
-        } else if (s != "create" || name.isEmpty()) {
+        } else if (!shop || s != "create" || name.isEmpty()) {
             ++failed;
             rowErrors.push_back(Json{{"row", row.value("source_row", 0)},
                                      {"message", demoText(r, "Название не указано", "Nomi ko'rsatilmagan")}});
@@ -289,7 +305,7 @@ void aiDemoImportProducts(DemoWorld& world, DemoWarehouse& warehouse, const Requ
             rowErrors.push_back(
                 Json{{"row", row.value("source_row", 0)}, {"message", demoText(r, "Неверная цена", "Narx noto'g'ri")}});
         } else {
-            demoCreateProduct(warehouse, demoOwnedShopId, name, {}, double(*price) / 100, demoPieceUnitId, currency);
+            demoCreateProduct(warehouse, shop->id, name, {}, double(*price) / 100, demoPieceUnitId, currency);
             ++created;
         }
     }
@@ -298,7 +314,8 @@ void aiDemoImportProducts(DemoWorld& world, DemoWarehouse& warehouse, const Requ
 }
 
 // The work the draft waits for, once its time is over: a photo read, or the import itself.
-void aiDemoFinishIfDue(DemoWorld& world, DemoWarehouse& warehouse, const Request& r, DemoAiDraft& d, qint64 now) {
+void aiDemoFinishIfDue(DemoWorld& world, DemoWarehouse& warehouse, const Request& r, qint64 user, DemoAiDraft& d,
+                       qint64 now) {
     if (d.json["status"] == "extracting" && now >= d.extractAt) {
         d.json["rows"] = aiDemoPhotoRows(r);
         d.json["status"] = "ready";
@@ -309,9 +326,9 @@ void aiDemoFinishIfDue(DemoWorld& world, DemoWarehouse& warehouse, const Request
     if (d.json["status"] != "confirming" || now < d.confirmAt) return;
     Json result;
     if (d.json["target"] == "clients")
-        aiDemoImportClients(world, r, d, now / 1000, result);
+        aiDemoImportClients(world, r, d, aiDemoShopOf(world, user), now / 1000, result);
     else
-        aiDemoImportProducts(world, warehouse, r, d, result);
+        aiDemoImportProducts(world, warehouse, r, d, aiDemoShopOf(world, user), result);
     d.json["status"] = "done";
     d.json["result"] = std::move(result);
 }
@@ -417,7 +434,7 @@ void installDemoAiImport(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse)
                      DemoAiDraft* d = draftOf(r, user);
                      if (!d) return missing();
                      const Json before = d->json;
-                     aiDemoFinishIfDue(w, *warehouse, r, *d, clock->nowMs());
+                     aiDemoFinishIfDue(w, *warehouse, r, user, *d, clock->nowMs());
                      if (d->json != before) keepNow(w);
                      return aiDemoDraftReply(d->json);
                  });

@@ -87,19 +87,23 @@ void installReports(DemoKit& kit) {
         const auto it = id ? w.ledger.data().reports.find(*id) : w.ledger.data().reports.end();
         return it == w.ledger.data().reports.end() ? nullptr : &it->second;
     };
-    kit.signedIn("GET", u"api/mobile/clients/reports/{reportId}"_s,
-                 [server, reportOf](DemoWorld& w, const Request& r, qint64) {
-                     const DemoReport* rep = reportOf(w, r);
-                     if (!rep) return demoMessage(r, 404, "Отчёт не найден", "Hisobot topilmadi");
-                     return Reply::json(200, Json{{"data", reportJson(w, *server, r, *rep)}});
-                 });
-    kit.signedIn("GET", u"api/mobile/clients/reports/{reportId}/details"_s,
-                 [server, reportOf](DemoWorld& w, const Request& r, qint64) {
-                     const DemoReport* rep = reportOf(w, r);
-                     if (!rep) return demoMessage(r, 404, "Отчёт не найден", "Hisobot topilmadi");
-                     Json data = reportJson(w, *server, r, *rep);
-                     return Reply::json(200, Json{{"data", data}});
-                 });
+    const auto reportShop = [reportOf](const DemoWorld& w, const Request& r) -> std::optional<qint64> {
+        const DemoReport* rep = reportOf(w, r);
+        return rep ? std::optional(rep->shopId) : std::nullopt;
+    };
+    kit.ofShop("GET", u"api/mobile/clients/reports/{reportId}"_s, reportShop,
+               [server, reportOf](DemoWorld& w, const Request& r, qint64) {
+                   const DemoReport* rep = reportOf(w, r);
+                   if (!rep) return demoMessage(r, 404, "Отчёт не найден", "Hisobot topilmadi");
+                   return Reply::json(200, Json{{"data", reportJson(w, *server, r, *rep)}});
+               });
+    kit.ofShop("GET", u"api/mobile/clients/reports/{reportId}/details"_s, reportShop,
+               [server, reportOf](DemoWorld& w, const Request& r, qint64) {
+                   const DemoReport* rep = reportOf(w, r);
+                   if (!rep) return demoMessage(r, 404, "Отчёт не найден", "Hisobot topilmadi");
+                   Json data = reportJson(w, *server, r, *rep);
+                   return Reply::json(200, Json{{"data", data}});
+               });
     // The file itself: a plain download without the token, as the program fetches it.
     kit.open("GET", u"api/mobile/clients/reports/{reportId}/file/{name}"_s, [reportOf](DemoWorld& w, const Request& r) {
         const DemoReport* rep = reportOf(w, r);

@@ -500,29 +500,37 @@ std::shared_ptr<DemoConfirmationBook> installDemoConfirmations(DemoKit& kit, std
             return decision(w, confirmations->items.at(*id), r);
         };
     };
-    kit.signedIn("POST", root + u"/{id}/accept"_s,
-                 decide(
-                     [book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
-                         const QString base = server->baseUrl();
-                         if (auto refused = confirmationsPost(w, *book, c, r)) return *refused;
-                         c.status = u"accepted"_s;
-                         c.decidedAt = confirmationsNow(w);
-                         return Reply::json(
-                             200, Json{{"message", demoText(r, "Транзакция подтверждена", "Tranzaksiya tasdiqlandi")},
-                                       {"data", confirmationsJson(w, *book, base, c)}});
-                     },
-                     true));
-    kit.signedIn("POST", root + u"/{id}/reject"_s,
-                 decide(
-                     [book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
-                         const QString base = server->baseUrl();
-                         const QString reason = demoField(r.json(), "reason").trimmed().left(500);
-                         confirmationsReject(w, *book, c, reason);
-                         return Reply::json(
-                             200, Json{{"message", demoText(r, "Транзакция отклонена", "Tranzaksiya rad etildi")},
-                                       {"data", confirmationsJson(w, *book, base, c)}});
-                     },
-                     false));
+    const auto confirmationShop = [confirmations, chats](const DemoWorld& w,
+                                                         const Request& r) -> std::optional<qint64> {
+        const std::optional<qint64> id = demoId(r.params.value(u"id"_s));
+        if (!id) return std::nullopt;
+        const auto all = confirmationsAll(w, *confirmations, chats.get());
+        const auto it = all.find(*id);
+        return it != all.end() ? std::optional(it->second.clientShopId) : std::nullopt;
+    };
+    kit.ofShop("POST", root + u"/{id}/accept"_s, confirmationShop,
+               decide(
+                   [book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
+                       const QString base = server->baseUrl();
+                       if (auto refused = confirmationsPost(w, *book, c, r)) return *refused;
+                       c.status = u"accepted"_s;
+                       c.decidedAt = confirmationsNow(w);
+                       return Reply::json(
+                           200, Json{{"message", demoText(r, "Транзакция подтверждена", "Tranzaksiya tasdiqlandi")},
+                                     {"data", confirmationsJson(w, *book, base, c)}});
+                   },
+                   true));
+    kit.ofShop("POST", root + u"/{id}/reject"_s, confirmationShop,
+               decide(
+                   [book, server](DemoWorld& w, DemoConfirmation& c, const Request& r) {
+                       const QString base = server->baseUrl();
+                       const QString reason = demoField(r.json(), "reason").trimmed().left(500);
+                       confirmationsReject(w, *book, c, reason);
+                       return Reply::json(
+                           200, Json{{"message", demoText(r, "Транзакция отклонена", "Tranzaksiya rad etildi")},
+                                     {"data", confirmationsJson(w, *book, base, c)}});
+                   },
+                   false));
     // Rejects the shop's pending ones a batch at a time, oldest first; the caller repeats it.
     kit.signedIn("POST", root + u"/reject-all"_s, [confirmations, book, chats](DemoWorld& w, const Request& r, qint64) {
         const std::optional<qint64> shopId = demoIdField(r.json(), "client_shop_id");

@@ -158,22 +158,27 @@ void installDemoDebtorFolders(DemoKit& kit) {
                    return Reply::json(202, Json{{"message", demoText(r, "Экспорт создаётся", "Eksport tayyorlanmoqda")},
                                                 {"export_id", std::to_string(e.id)}});
                });
-    kit.signedIn(
-        "GET", u"api/mobile/shops/exports/{exportId}"_s, [extras, server](DemoWorld& w, const Request& r, qint64) {
-            const std::optional<qint64> id = demoId(r.params.value(u"exportId"_s));
-            const auto it = id ? extras->exports.find(*id) : extras->exports.end();
-            const DemoShop* shop = it != extras->exports.end() ? w.shop(it->second.shopId) : nullptr;
-            if (!shop) return demoMessage(r, 404, "Экспорт не найден", "Eksport topilmadi");
-            if (auto denied = demoDenied(r, *shop, "export-data")) return *denied;
-            DemoExport& e = it->second;
-            const bool ready = exportReady(e);
-            ++e.polls;
-            return Reply::json(
-                200, Json{{"data",
-                           {{"id", e.id},
-                            {"status", ready ? "completed" : "processing"},
-                            {"download_url", ready ? Json(exportFileUrl(*server, e).toStdString()) : Json()}}}});
-        });
+    const auto exportShop = [extras](const DemoWorld&, const Request& r) -> std::optional<qint64> {
+        const std::optional<qint64> id = demoId(r.params.value(u"exportId"_s));
+        const auto it = id ? extras->exports.find(*id) : extras->exports.end();
+        return it != extras->exports.end() ? std::optional(it->second.shopId) : std::nullopt;
+    };
+    kit.ofShop("GET", u"api/mobile/shops/exports/{exportId}"_s, exportShop,
+               [extras, server](DemoWorld& w, const Request& r, qint64) {
+                   const std::optional<qint64> id = demoId(r.params.value(u"exportId"_s));
+                   const auto it = id ? extras->exports.find(*id) : extras->exports.end();
+                   const DemoShop* shop = it != extras->exports.end() ? w.shop(it->second.shopId) : nullptr;
+                   if (!shop) return demoMessage(r, 404, "Экспорт не найден", "Eksport topilmadi");
+                   if (auto denied = demoDenied(r, *shop, "export-data")) return *denied;
+                   DemoExport& e = it->second;
+                   const bool ready = exportReady(e);
+                   ++e.polls;
+                   return Reply::json(
+                       200, Json{{"data",
+                                  {{"id", e.id},
+                                   {"status", ready ? "completed" : "processing"},
+                                   {"download_url", ready ? Json(exportFileUrl(*server, e).toStdString()) : Json()}}}});
+               });
     // The file itself: a plain download without the token, as the program fetches it.
     kit.open("GET", u"api/mobile/shops/exports/{exportId}/file/{name}"_s, [extras](DemoWorld& w, const Request& r) {
         const std::optional<qint64> id = demoId(r.params.value(u"exportId"_s));

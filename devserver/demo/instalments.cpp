@@ -479,7 +479,19 @@ std::shared_ptr<DemoInstalmentBook> installDemoInstalments(DemoKit& kit) {
             200, Json{{"data", page.items(total, [&](qsizetype at) { return instalmentsJson(w, *listed[at]); })},
                       {"meta", page.meta(total)}});
     });
-    kit.signedIn("GET", root + u"/{id}"_s, [book](DemoWorld& w, const Request& r, qint64) {
+    const auto instalmentShop = [book](const DemoWorld&, const Request& r) -> std::optional<qint64> {
+        const std::optional<qint64> id = demoId(r.params.value(u"id"_s));
+        const auto it = id ? book->items.find(*id) : book->items.end();
+        return it != book->items.end() ? std::optional(it->second.shopId) : std::nullopt;
+    };
+    const auto entryShop = [book](const DemoWorld&, const Request& r) -> std::optional<qint64> {
+        const std::optional<qint64> entryId = demoId(r.params.value(u"entry"_s));
+        for (const auto& [id, a] : book->items)
+            for (const DemoInstalmentEntry& e : a.schedule)
+                if (entryId && e.id == *entryId) return a.shopId;
+        return std::nullopt;
+    };
+    kit.ofShop("GET", root + u"/{id}"_s, instalmentShop, [book](DemoWorld& w, const Request& r, qint64) {
         const std::optional<qint64> id = demoId(r.params.value(u"id"_s));
         const auto it = id ? book->items.find(*id) : book->items.end();
         if (it == book->items.end() || !w.shop(it->second.shopId))
@@ -494,7 +506,7 @@ std::shared_ptr<DemoInstalmentBook> installDemoInstalments(DemoKit& kit) {
                                 {"data", instalmentsJson(w, book->items.at(made))}});
     });
     // A payment goes to its entry first and what is left over to the entries after it.
-    kit.signedIn("POST", root + u"/installment/{entry}/pay"_s, [book](DemoWorld& w, const Request& r, qint64) {
+    kit.ofShop("POST", root + u"/installment/{entry}/pay"_s, entryShop, [book](DemoWorld& w, const Request& r, qint64) {
         const std::optional<qint64> entryId = demoId(r.params.value(u"entry"_s));
         DemoInstalment* owner = nullptr;
         qsizetype at = -1;
@@ -536,7 +548,7 @@ std::shared_ptr<DemoInstalmentBook> installDemoInstalments(DemoKit& kit) {
             200, Json{{"message", demoText(r, "Платёж успешно принят", "To'lov muvaffaqiyatli qabul qilindi")},
                       {"data", instalmentsJson(w, *owner)}});
     });
-    kit.signedIn("POST", root + u"/{id}/complete"_s, [book](DemoWorld& w, const Request& r, qint64) {
+    kit.ofShop("POST", root + u"/{id}/complete"_s, instalmentShop, [book](DemoWorld& w, const Request& r, qint64) {
         const std::optional<qint64> id = demoId(r.params.value(u"id"_s));
         const auto it = id ? book->items.find(*id) : book->items.end();
         if (it == book->items.end() || !w.shop(it->second.shopId))

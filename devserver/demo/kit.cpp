@@ -58,10 +58,13 @@ bool demoServes(const DemoWorld& world, qint64 userId, qint64 shopId) {
     return shop && demoListsShopFor(world, *shop, userId);
 }
 
+Reply demoRefusedShop(const Request& r) {
+    return demoMessage(r, 403, "Нет доступа к этому магазину", "Bu do'konga kirish huquqingiz yo'q");
+}
+
 std::optional<Reply> demoForeignShop(const DemoWorld& world, const Request& r, qint64 userId) {
     for (const qint64 shopId : namedShops(world, r))
-        if (!demoServes(world, userId, shopId))
-            return demoMessage(r, 403, "Нет доступа к этому магазину", "Bu do'konga kirish huquqingiz yo'q");
+        if (!demoServes(world, userId, shopId)) return demoRefusedShop(r);
     return std::nullopt;
 }
 
@@ -106,6 +109,15 @@ void DemoKit::inShop(QByteArray method, const QString& pattern, ShopHandler hand
         if (!shop) return demoNoSuchShop(r);
         return handler(w, *shop, r, user);
     });
+}
+
+void DemoKit::ofShop(QByteArray method, const QString& pattern, RecordShop shopOf, UserHandler handler) {
+    signedIn(std::move(method), pattern,
+             [shopOf = std::move(shopOf), handler = std::move(handler)](DemoWorld& w, const Request& r, qint64 user) {
+                 const std::optional<qint64> shop = shopOf(w, r);
+                 if (shop && w.shop(*shop) && !demoServes(w, user, *shop)) return demoRefusedShop(r);
+                 return handler(w, r, user);
+             });
 }
 
 QString DemoKit::bearerToken(const Request& request) {

@@ -44,6 +44,11 @@ public:
     void signedIn(QByteArray method, const QString& pattern, UserHandler handler);
     // A signed-in route of one shop, named by the path's "{shopId}": 404 for no such shop.
     void inShop(QByteArray method, const QString& pattern, ShopHandler handler);
+    // The shop of the record a route names by its bare id; none when there is no such record
+    // (its handler answers that).
+    using RecordShop = std::function<std::optional<qint64>(const DemoWorld&, const Request&)>;
+    // A signed-in route over one record of a shop: 403 unless the user owns or serves that shop.
+    void ofShop(QByteArray method, const QString& pattern, RecordShop shopOf, UserHandler handler);
 
     // The user whose bearer token the request carries; none for a missing or unknown token.
     static std::optional<qint64> userOf(const DemoWorld& world, const Request& request);
@@ -98,6 +103,8 @@ bool demoServes(const DemoWorld& world, qint64 userId, qint64 shopId);
 // 403 when the request names a shop, or a client or an entry of one, that the user neither owns
 // nor serves; every signed-in route asks it before its handler runs.
 std::optional<Reply> demoForeignShop(const DemoWorld& world, const Request& request, qint64 userId);
+// The 403 of a shop the user neither owns nor serves.
+Reply demoRefusedShop(const Request& request);
 // 403 unless the user owns the shop or holds the seller's right ("add-debt").
 std::optional<Reply> demoDenied(const Request& request, const DemoShop& shop, const char* right);
 // A phone as the service keeps it ("+998901234567"), from the nine digits or the full number in

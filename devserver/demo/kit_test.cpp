@@ -1,6 +1,7 @@
 #include "devserver/demo/kit.h"
 
 #include "devserver/demo/accounts.h"
+#include "devserver/demo/ai_import.h"
 #include "devserver/demo/demo_test_support.h"
 #include "devserver/demo/service.h"
 #include "devserver/demo/shop_chat.h"
@@ -9,6 +10,8 @@
 
 #include <QtCore/QMap>
 #include <QtTest/QTest>
+
+#include <functional>
 
 #include "shared/models/json_io.h"
 
@@ -63,6 +66,28 @@ struct TenancyRoute {
     QString path;
     std::string body;  // JSON; empty: none
 };
+
+// A route that names a record by its bare id ({R}), and how to find such a record of the first
+// account's shop, as its owner sees it.
+struct RecordRoute {
+    const char* family;
+    QByteArray method;
+    QString path;
+    std::string body;  // JSON; empty: none
+    std::function<QString(TenancyRig&)> record;
+};
+
+// The id of the first row of a list answer (its rows under "data", or under "data.data") that
+// passes `take`; empty when none.
+QString firstId(const Json& answer, const std::function<bool(const Json&)>& take = {}) {
+    const Json* rows = answer.is_object() && answer.contains("data") ? &answer["data"] : &answer;
+    if (rows->is_object() && rows->contains("data")) rows = &(*rows)["data"];
+    if (!rows->is_array()) return {};
+    for (const Json& row : *rows)
+        if (row.is_object() && row.contains("id") && (!take || take(row)))
+            return QString::fromStdString(row["id"].is_string() ? row["id"].get<std::string>() : row["id"].dump());
+    return {};
+}
 
 }  // namespace
 
@@ -164,6 +189,139 @@ private slots:
                             Json{{"socket_id", "1.2"}, {"channel_name", "private-shop-chat.1.shop.3"}}, rig.second)
                      .status,
                  403);
+    }
+
+    // A record named by its id alone (a report, an export, a template, an instalment, a
+    // confirmation, a product, a debt's photo) belongs to its shop: the second account is
+    // refused it, and the record's owner then reads or changes it as before.
+    void aRecordOfAForeignShopIsRefused() {
+        const auto owner = [](QByteArray method, QString path, Json body = nullptr) {
+            return [method, path, body](TenancyRig& rig) { return rig.http->send(method, path, body, rig.owner).body; };
+        };
+        const auto ownedClient = [](TenancyRig& rig) { return rig.clientOf(devserver::demoOwnedShopId, rig.owner); };
+        const auto pending = [owner](TenancyRig& rig) {
+            return firstId(owner("GET", u"api/mobile/transaction-confirmations/pending"_s)(rig), [](const Json& c) {
+                return c.value("client_shop_id", Json()) == Json(devserver::demoOwnedShopId);
+            });
+        };
+        const auto instalment = [owner](TenancyRig& rig) {
+            return firstId(owner("POST", u"api/mobile/installments/get-all"_s, Json{{"shop_id", 1}})(rig),
+                           [](const Json& a) { return a.value("next_payment", Json()).is_object(); });
+        };
+        const auto product = [owner](TenancyRig& rig) {
+            return firstId(owner("GET", u"api/mobile/shops/1/inventory/products"_s)(rig));
+        };
+        const auto made = [](const Json& answer) { return firstId(Json::array({answer.value("data", Json())})); };
+        const QList<RecordRoute> routes{
+            {"client reports",
+             "GET",
+             u"api/mobile/clients/reports/{R}"_s,
+             {},
+             [owner, ownedClient, made](TenancyRig& rig) {
+                 return made(owner("POST", u"api/mobile/clients/reports/generate"_s,
+                                   Json{{"shop_id", 1},
+                                        {"client_id", ownedClient(rig).toLongLong()},
+                                        {"from_date", "2026-01-01"},
+                                        {"to_date", "2026-12-31"},
+                                        {"type", "all"},
+                                        {"format", "pdf"},
+                                        {"currency_id", 1}})(rig));
+             }},
+            {"shop exports",
+             "GET",
+             u"api/mobile/shops/exports/{R}"_s,
+             {},
+             [owner](TenancyRig& rig) {
+                 const Json answer = owner("POST", u"api/mobile/shops/1/exports"_s, Json::object())(rig);
+                 return QString::fromStdString(answer.value("export_id", std::string()));
+             }},
+            {"sms templates", "PUT", u"api/mobile/sms-templates/user/{R}"_s,
+             R"({"name": "Eslatma", "content_uz": "Salom"})",
+             [owner, made](TenancyRig& rig) {
+                 return made(owner("POST", u"api/mobile/sms-templates/user/1"_s,
+                                   Json{{"name", "Eslatma"}, {"content_uz", "Salom"}})(rig));
+             }},
+            {"sms templates",
+             "DELETE",
+             u"api/mobile/sms-templates/user/{R}"_s,
+             {},
+             [owner](TenancyRig& rig) { return firstId(owner("GET", u"api/mobile/sms-templates/user/1"_s)(rig)); }},
+            {"supplier reports",
+             "GET",
+             u"api/mobile/suppliers/{R}/reports"_s,
+             {},
+             [owner](TenancyRig& rig) { return firstId(owner("GET", u"api/mobile/shops/1/suppliers"_s)(rig)); }},
+            {"supplier reports",
+             "GET",
+             u"api/mobile/suppliers/reports/{R}"_s,
+             {},
+             [owner](TenancyRig& rig) {
+                 const QString supplier = firstId(owner("GET", u"api/mobile/shops/1/suppliers"_s)(rig));
+                 return firstId(owner("GET", u"api/mobile/suppliers/"_s + supplier + u"/reports"_s)(rig));
+             }},
+            {"instalments", "GET", u"api/mobile/installments/{R}"_s, {}, instalment},
+            {"instalments", "POST", u"api/mobile/installments/installment/{R}/pay"_s, R"({"payment_amount": 1})",
+             [owner, instalment](TenancyRig& rig) {
+                 const Json one = owner("GET", u"api/mobile/installments/"_s + instalment(rig))(rig);
+                 return QString::fromStdString(one["data"]["installment"]["next_payment"]["id"].dump());
+             }},
+            {"instalments", "POST", u"api/mobile/installments/{R}/complete"_s, {}, instalment},
+            {"confirmations", "POST", u"api/mobile/transaction-confirmations/{R}/accept"_s, {}, pending},
+            {"confirmations", "POST", u"api/mobile/transaction-confirmations/{R}/reject"_s,
+             R"({"reason": "Kerak emas"})", pending},
+            {"products", "GET", u"api/mobile/shops/products/{R}/price-history"_s, {}, product},
+            {"products", "PATCH", u"api/mobile/shops/products/{R}"_s, R"({"name": "Yangi nom"})", product},
+            {"debt photos",
+             "POST",
+             u"api/mobile/debts/{R}/attach-image"_s,
+             {},
+             [ownedClient](TenancyRig& rig) { return rig.entryOf(ownedClient(rig), rig.owner); }},
+        };
+        TenancyRig rig;
+        QMap<QString, int> refused;
+        for (const RecordRoute& route : routes) {
+            const QString id = route.record(rig);
+            QVERIFY2(!id.isEmpty() && id != u"null"_s, route.family);
+            const QString path = QString(route.path).replace(u"{R}"_s, id);
+            const Json body = route.body.empty() ? Json(nullptr) : Json::parse(route.body);
+            const QByteArray name = route.method + ' ' + path.toUtf8();
+            const demotest::DemoAnswer theirs = rig.http->send(route.method, path, body, rig.second);
+            QVERIFY2(theirs.status == 403, name + " answered " + QByteArray::number(theirs.status));
+            QVERIFY2(theirs.body.is_object() && theirs.body.contains("message"), name + ": " + theirs.bytes);
+            ++refused[QString::fromLatin1(route.family)];
+            const demotest::DemoAnswer mine = rig.http->send(route.method, path, body, rig.owner);
+            QVERIFY2(mine.status >= 200 && mine.status <= 299,
+                     name + " answered its owner " + QByteArray::number(mine.status) + ": " + mine.bytes.left(200));
+        }
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+            qInfo().noquote() << u"refused: %1 foreign records of %2"_s.arg(it.value()).arg(it.key());
+    }
+
+    // Every account has its own import draft; what the second account imports goes into its own
+    // shop, never into the first account's.
+    void anImportFillsTheImportersOwnShop() {
+        TenancyRig rig;
+        const QString draft = u"api/mobile/ai-support/drafts/42"_s;
+        const auto named = [&](qint64 shop, const QString& token) {
+            const Json rows =
+                rig.http->send("GET", u"api/mobile/clients/search?shop_id=%1&search=Aziz"_s.arg(shop), nullptr, token)
+                    .body["data"];
+            return rows.is_array() ? rows.size() : std::size_t(0);
+        };
+        const std::size_t ownedBefore = named(devserver::demoOwnedShopId, rig.owner);
+        QCOMPARE(named(devserver::demoPartnerShopId, rig.second), std::size_t(0));
+        const int version = rig.http->send("GET", draft, nullptr, rig.second).body["data"]["version"].get<int>();
+        const Json fix{{"version", version}, {"rows", {{{"index", 0}, {"fields", {{"phone", "+998901234500"}}}}}}};
+        QCOMPARE(rig.http->send("PATCH", draft, fix, rig.second).status, 200);
+        const Json confirm{{"version", version + 1}, {"request_id", "t"}, {"max_charge", 2000}};
+        QCOMPARE(rig.http->send("POST", draft + u"/confirm"_s, confirm, rig.second).status, 200);
+        rig.clock.advance(devserver::demoAiImportConfirmMs);
+        const Json done = rig.http->send("GET", draft, nullptr, rig.second).body["data"];
+        QCOMPARE(QString::fromStdString(done.value("status", "")), u"done"_s);
+        QCOMPARE(named(devserver::demoPartnerShopId, rig.second), std::size_t(1));
+        QCOMPARE(named(devserver::demoOwnedShopId, rig.owner), ownedBefore);
+        // The first account's own draft is untouched by the second's.
+        QCOMPARE(rig.http->send("GET", draft, nullptr, rig.owner).body["data"]["version"].get<int>(), version);
     }
 };
 

@@ -585,23 +585,27 @@ void mailInstallTemplates(DemoKit& kit, const std::shared_ptr<DemoMailBook>& boo
         const auto it = id ? book->templates.find(*id) : book->templates.end();
         return it == book->templates.end() || it->second.shopId == 0 ? nullptr : &it->second;
     };
-    kit.signedIn("PUT", u"api/mobile/sms-templates/user/{templateId}"_s,
-                 [now, upsert, ownTemplate](DemoWorld& w, const Request& r, qint64) {
-                     DemoMailTemplate* t = ownTemplate(r);
-                     if (!t || !w.shop(t->shopId)) return demoMessage(r, 404, "Шаблон не найден", "Shablon topilmadi");
-                     DemoMailTemplate changed = *t;
-                     if (std::optional<Reply> refused = upsert(r, changed)) return *refused;
-                     *t = changed;
-                     return Reply::json(200, Json{{"data", mailTemplateJson(*t, now())}});
-                 });
-    kit.signedIn("DELETE", u"api/mobile/sms-templates/user/{templateId}"_s,
-                 [book, ownTemplate](DemoWorld&, const Request& r, qint64) {
-                     DemoMailTemplate* t = ownTemplate(r);
-                     if (!t) return demoMessage(r, 404, "Шаблон не найден", "Shablon topilmadi");
-                     book->templates.erase(t->id);
-                     return Reply::json(
-                         200, Json{{"success", true}, {"message", demoText(r, "Шаблон удалён", "Shablon o'chirildi")}});
-                 });
+    const auto templateShop = [ownTemplate](const DemoWorld&, const Request& r) -> std::optional<qint64> {
+        const DemoMailTemplate* t = ownTemplate(r);
+        return t ? std::optional(t->shopId) : std::nullopt;
+    };
+    kit.ofShop("PUT", u"api/mobile/sms-templates/user/{templateId}"_s, templateShop,
+               [now, upsert, ownTemplate](DemoWorld& w, const Request& r, qint64) {
+                   DemoMailTemplate* t = ownTemplate(r);
+                   if (!t || !w.shop(t->shopId)) return demoMessage(r, 404, "Шаблон не найден", "Shablon topilmadi");
+                   DemoMailTemplate changed = *t;
+                   if (std::optional<Reply> refused = upsert(r, changed)) return *refused;
+                   *t = changed;
+                   return Reply::json(200, Json{{"data", mailTemplateJson(*t, now())}});
+               });
+    kit.ofShop("DELETE", u"api/mobile/sms-templates/user/{templateId}"_s, templateShop,
+               [book, ownTemplate](DemoWorld&, const Request& r, qint64) {
+                   DemoMailTemplate* t = ownTemplate(r);
+                   if (!t) return demoMessage(r, 404, "Шаблон не найден", "Shablon topilmadi");
+                   book->templates.erase(t->id);
+                   return Reply::json(
+                       200, Json{{"success", true}, {"message", demoText(r, "Шаблон удалён", "Shablon o'chirildi")}});
+               });
     kit.signedIn("GET", u"api/mobile/sms-templates/variables/{type}"_s, [](DemoWorld&, const Request& r, qint64) {
         return Reply::json(200, Json{{"data", mailVariables(r.params.value(u"type"_s))}});
     });

@@ -409,6 +409,17 @@ Json skladFolderJson(const DemoWarehouse& w, const DemoProductFolder& f) {
     return Json{{"id", f.id}, {"name", f.name.toStdString()}, {"products_count", count}, {"sort_order", f.id}};
 }
 
+}  // namespace
+
+std::optional<qint64> demoProductShop(const DemoWarehouse& warehouse, const Request& r) {
+    const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
+    for (const DemoProduct& p : warehouse.products)
+        if (id && p.id == *id) return p.shopId;
+    return std::nullopt;
+}
+
+namespace {
+
 // A product of a shop the user works in, by the path's product id.
 DemoProduct* skladOwnProduct(DemoWorld& w, DemoWarehouse& store, const Request& r, qint64 userId, DemoShop** shop) {
     Q_UNUSED(userId);
@@ -676,17 +687,18 @@ void installSkladProductList(DemoKit& kit, const std::shared_ptr<DemoWarehouse>&
 // One product's edits: its fields, visibility, pictures, prices, units and stock.
 void installSkladProductEdits(DemoKit& kit, const std::shared_ptr<DemoWarehouse>& store) {
     const auto product = [store, &kit](QByteArray method, const QString& tail, auto handler) {
-        kit.signedIn(method, u"api/mobile/shops/products/{productId}"_s + tail,
-                     [store, handler](DemoWorld& w, const Request& r, qint64 userId) {
-                         DemoShop* shop = nullptr;
-                         DemoProduct* p = skladOwnProduct(w, *store, r, userId, &shop);
-                         if (!p) return skladNotFound(r);
-                         if constexpr (std::is_invocable_v<decltype(handler), DemoWarehouse&, DemoProduct&, DemoShop&,
-                                                           const Request&, const QString&>)
-                             return handler(*store, *p, *shop, r, w.users.value(userId).name);
-                         else
-                             return handler(*store, *p, *shop, r);
-                     });
+        const auto shopOf = [store](const DemoWorld&, const Request& r) { return demoProductShop(*store, r); };
+        kit.ofShop(method, u"api/mobile/shops/products/{productId}"_s + tail, shopOf,
+                   [store, handler](DemoWorld& w, const Request& r, qint64 userId) {
+                       DemoShop* shop = nullptr;
+                       DemoProduct* p = skladOwnProduct(w, *store, r, userId, &shop);
+                       if (!p) return skladNotFound(r);
+                       if constexpr (std::is_invocable_v<decltype(handler), DemoWarehouse&, DemoProduct&, DemoShop&,
+                                                         const Request&, const QString&>)
+                           return handler(*store, *p, *shop, r, w.users.value(userId).name);
+                       else
+                           return handler(*store, *p, *shop, r);
+                   });
     };
     product("PATCH", QString(),
             [](DemoWarehouse& w, DemoProduct& p, DemoShop& shop, const Request& r, const QString& by) {

@@ -16,6 +16,7 @@ namespace devserver {
 class DemoKit;
 class DemoWorld;
 struct DemoWarehouse;
+struct Request;
 
 // What the product card's demo keeps of one product's pictures.
 struct DemoProductPictures {
@@ -34,6 +35,8 @@ void installDemoSklad(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse);
 // service sends it; null for no such product.
 DemoProductPictures* demoProductPictures(DemoWarehouse& warehouse, qint64 productId);
 Json demoProductRecord(DemoWorld& world, DemoWarehouse& warehouse, qint64 productId);
+// The shop of the product the path's "{productId}" names; none for no such product.
+std::optional<qint64> demoProductShop(const DemoWarehouse& warehouse, const Request& request);
 // A product's price changes, newest first, narrowed to a price type, a currency and a unit where
 // given, as the price history answers them; and its facets, every currency and unit the
 // product's changes are in.

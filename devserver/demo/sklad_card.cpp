@@ -202,13 +202,14 @@ void installDemoSkladCard(DemoKit& kit, std::shared_ptr<DemoWarehouse> warehouse
 
     // One product of a shop the user works in; the handler gets its record as sent.
     const auto product = [warehouse, &kit](QByteArray method, const QString& tail, auto handler) {
-        kit.signedIn(method, u"api/mobile/shops/products/{productId}"_s + tail,
-                     [warehouse, handler](DemoWorld& w, const Request& r, qint64 user) {
-                         const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
-                         const Json record = id ? demoProductRecord(w, *warehouse, *id) : Json();
-                         if (record.is_null()) return demoMessage(r, 404, "Товар не найден", "Mahsulot topilmadi");
-                         return handler(w, *id, record, r, user);
-                     });
+        const auto shopOf = [warehouse](const DemoWorld&, const Request& r) { return demoProductShop(*warehouse, r); };
+        kit.ofShop(method, u"api/mobile/shops/products/{productId}"_s + tail, shopOf,
+                   [warehouse, handler](DemoWorld& w, const Request& r, qint64 user) {
+                       const std::optional<qint64> id = demoId(r.params.value(u"productId"_s));
+                       const Json record = id ? demoProductRecord(w, *warehouse, *id) : Json();
+                       if (record.is_null()) return demoMessage(r, 404, "Товар не найден", "Mahsulot topilmadi");
+                       return handler(w, *id, record, r, user);
+                   });
     };
 
     const auto preCalc = [balance](qint64 price) {

@@ -110,23 +110,36 @@ void installSuppliersReports(DemoKit& kit, std::shared_ptr<DemoSupplierBook> boo
                      return Reply::json(201, Json{{"message", demoText(r, "Отчёт готов", "Hisobot tayyor")},
                                                   {"data", suppliersReportJson(*book, report)}});
                  });
-    kit.signedIn("GET", u"api/mobile/suppliers/{supplierId}/reports"_s, [book](DemoWorld&, const Request& r, qint64) {
+    const auto supplierShop = [book](const DemoWorld&, const Request& r) -> std::optional<qint64> {
         const std::optional<qint64> id = demoId(r.params.value(u"supplierId"_s));
-        QList<const DemoSupplierReport*> mine;
-        for (auto it = book->reports.rbegin(); it != book->reports.rend(); ++it)
-            if (id && it->second.supplierId == *id) mine << &it->second;
-        const DemoPage page = demoFixedPage(r, 15);
-        return Reply::json(
-            200,
-            Json{{"data", page.items(mine.size(), [&](qsizetype at) { return suppliersReportJson(*book, *mine[at]); })},
-                 {"meta", page.meta(mine.size())}});
-    });
-    kit.signedIn("GET", u"api/mobile/suppliers/reports/{reportId}"_s, [book](DemoWorld&, const Request& r, qint64) {
+        const auto it = id ? book->suppliers.find(*id) : book->suppliers.end();
+        return it != book->suppliers.end() ? std::optional(it->second.shopId) : std::nullopt;
+    };
+    const auto reportShop = [book](const DemoWorld&, const Request& r) -> std::optional<qint64> {
         const std::optional<qint64> id = demoId(r.params.value(u"reportId"_s));
         const auto it = id ? book->reports.find(*id) : book->reports.end();
-        if (it == book->reports.end()) return demoMessage(r, 404, "Отчёт не найден", "Hisobot topilmadi");
-        return Reply::json(200, Json{{"data", suppliersReportJson(*book, it->second)}});
-    });
+        return it != book->reports.end() ? std::optional(it->second.shopId) : std::nullopt;
+    };
+    kit.ofShop("GET", u"api/mobile/suppliers/{supplierId}/reports"_s, supplierShop,
+               [book](DemoWorld&, const Request& r, qint64) {
+                   const std::optional<qint64> id = demoId(r.params.value(u"supplierId"_s));
+                   QList<const DemoSupplierReport*> mine;
+                   for (auto it = book->reports.rbegin(); it != book->reports.rend(); ++it)
+                       if (id && it->second.supplierId == *id) mine << &it->second;
+                   const DemoPage page = demoFixedPage(r, 15);
+                   return Reply::json(
+                       200,
+                       Json{{"data", page.items(mine.size(),
+                                                [&](qsizetype at) { return suppliersReportJson(*book, *mine[at]); })},
+                            {"meta", page.meta(mine.size())}});
+               });
+    kit.ofShop("GET", u"api/mobile/suppliers/reports/{reportId}"_s, reportShop,
+               [book](DemoWorld&, const Request& r, qint64) {
+                   const std::optional<qint64> id = demoId(r.params.value(u"reportId"_s));
+                   const auto it = id ? book->reports.find(*id) : book->reports.end();
+                   if (it == book->reports.end()) return demoMessage(r, 404, "Отчёт не найден", "Hisobot topilmadi");
+                   return Reply::json(200, Json{{"data", suppliersReportJson(*book, it->second)}});
+               });
     // The files and pictures come from absolute links, fetched without a token.
     kit.open("GET", u"demo/supplier-reports/{file}"_s, [book](DemoWorld&, const Request& r) {
         const QString file = r.params.value(u"file"_s);

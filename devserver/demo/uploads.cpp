@@ -22,7 +22,11 @@ void installDemoUploads(DemoKit& kit) {
                         {"text", demoText(r, "Голосовая заметка", "Ovozli izoh")},
                         {"voice_url", (server->baseUrl() + u"voices/"_s + QString::number(id)).toStdString()}}}});
     });
-    kit.open("POST", u"api/mobile/debts/{id}/attach-image"_s, [](DemoWorld& w, const Request& r) {
+    const auto debtShop = [](const DemoWorld& w, const Request& r) -> std::optional<qint64> {
+        const DemoEntry* e = w.ledger.entry(r.params.value(u"id"_s).toLongLong());
+        return e ? std::optional(e->shopId) : std::nullopt;
+    };
+    kit.ofShop("POST", u"api/mobile/debts/{id}/attach-image"_s, debtShop, [](DemoWorld& w, const Request& r, qint64) {
         const qint64 debtId = r.params.value(u"id"_s).toLongLong();
         const qint64 imageId = ++w.nextUploadId;
         // A debt of the ledger shows the photo in its details from now on.

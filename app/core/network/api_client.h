@@ -142,9 +142,14 @@ public:
     // A write that went out: without an answer that can be read, it may still have been recorded.
     static bool wroteWithoutAnswer(const HttpResponse& response);
 
+    // How many answers were handed to a worker to be read so far: what a reader of long answers
+    // promises the window (its tests ask it).
+    qint64 answersReadOffThread() const { return handedToWorkers_; }
+
 private:
     Clock& clock_;
     RequestClient client_;
+    qint64 handedToWorkers_ = 0;
 };
 
 template <class Request, class Parse>
@@ -176,6 +181,7 @@ auto ApiClient::callOffThread(Request request, Parse parse)
             result->emplace(std::move(parsed));
         *response = HttpResponse{};
     };
+    ++handedToWorkers_;
     QCoro::Task<void> parsing = apidetail::onWorker(clock_, std::move(work));
     co_await std::move(parsing);
     co_return std::move(**result);
@@ -192,6 +198,7 @@ auto ApiClient::readOffThread(HttpResponse response, Read read)
         result->emplace(std::invoke(read, std::as_const(*answer)));
         *answer = HttpResponse{};
     };
+    ++handedToWorkers_;
     QCoro::Task<void> reading = apidetail::onWorker(clock_, std::move(work));
     co_await std::move(reading);
     co_return std::move(**result);

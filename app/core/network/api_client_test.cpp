@@ -6,6 +6,7 @@
 #include "core/network/paginator.h"
 #include "core/network/parse_error.h"
 #include "core/storage/local_storage_provider.h"
+#include "testkit/lost_answer.h"
 #include "testkit/pump.h"
 #include "testkit/test_container.h"
 #include "testkit/test_registry.h"
@@ -325,6 +326,46 @@ private slots:
         QVERIFY(r && r->isFailure());
         QCOMPARE(rig.service.count(method, path), 1);
         QCOMPARE(r->failure().uncertain, method == "POST");
+    }
+
+    // A write's answer lost on its way back says nothing of what was recorded, whether the write
+    // carried a body or not (Qt reports no progress of an empty one).
+    void aLostAnswerOfAWriteIsUncertainWithOrWithoutABody_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("body");
+        QTest::addColumn<int>("fault");
+        const QList<QPair<const char*, int>> faults{{"cut after the record", testkit::cutAfterRecord},
+                                                    {"no answer in time", testkit::noAnswerInTime},
+                                                    {"reset before the record", testkit::resetBeforeRecord},
+                                                    {"held after the record", testkit::heldAfterRecord},
+                                                    {"half, then a reset", testkit::halfThenReset},
+                                                    {"half as a whole", testkit::halfAsWhole}};
+        for (const auto& [name, fault] : faults) {
+            QTest::addRow("POST without a body: %s", name) << QByteArray("POST") << false << fault;
+            QTest::addRow("DELETE without a body: %s", name) << QByteArray("DELETE") << false << fault;
+            QTest::addRow("POST with a body: %s", name) << QByteArray("POST") << true << fault;
+        }
+    }
+    void aLostAnswerOfAWriteIsUncertainWithOrWithoutABody() {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, body);
+        QFETCH(int, fault);
+        Rig rig;
+        const QString path = u"api/mobile/transaction-confirmations/7/accept"_s;
+        rig.service.reply(method, path, Reply::json(200, Json{{"data", {{"id", 7}}}}));
+        testkit::plantLostAnswer(rig.service, method, path, fault);
+        RequestStep request = [method, path, body](RequestClient& c) {
+            return c.send(method, path, body ? RequestBody(Json{{"reason", "x"}}) : RequestBody(), {}, {});
+        };
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(u"^(Parse|API) error: "_s));
+        const std::function<qint64(const Json&)> parse = [](const Json& b) {
+            return b.at("data").at("id").get<qint64>();
+        };
+        QCoro::Task<ApiResult<qint64>> task = rig.api.call(request, parse);
+        const std::optional<ApiResult<qint64>> r = rig.run(std::move(task));
+        QVERIFY(r && r->isFailure());
+        QCOMPARE(rig.service.count(method, path), 1);
+        QVERIFY2(r->failure().uncertain, qPrintable(r->failure().message));
     }
 
     // The receive time-out runs on the clock: 60 s without a byte of the answer.

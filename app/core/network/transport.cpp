@@ -337,6 +337,11 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError qtError = reply->error();
     if (const RequestErrorKind reason = watch->dog.reason(); reason != RequestErrorKind::none) {
+        // Qt says nothing of a write without a body going out: it is written as soon as its
+        // connection is up, so one that timed out may have been recorded.
+        const bool timedOut = reason == RequestErrorKind::connectionTimeout ||
+                              reason == RequestErrorKind::sendTimeout || reason == RequestErrorKind::receiveTimeout;
+        if (timedOut && ex.body.isEmpty() && verb != "GET" && verb != "HEAD") out.requestSent = true;
         out.error = reason;
         out.errorText = abortText(reason, ex.maxAnswerBytes);
         co_return out;

@@ -2,6 +2,7 @@
 
 #include "core/network/network_test_support.h"
 #include "core/uploads/file_pickers.h"
+#include "devserver/demo/world.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QDir>
@@ -118,6 +119,8 @@ private slots:
     void attachingAnImageToADebt() {
         Fixture f;
         f.rig.service.installDemo();
+        // A debt of the demo account's own shop, attached as that account.
+        f.rig.setToken(f.rig.service.demoToken(devserver::demoUserId));
         const auto r = f.rig.run(f.repo.attachDebtImage(31, f.photo));
         QVERIFY(r && r->isSuccess());
         const auto sent = f.rig.service.lastRequest("POST", u"api/mobile/debts/{id}/attach-image"_s);

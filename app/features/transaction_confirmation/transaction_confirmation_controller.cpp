@@ -108,12 +108,15 @@ QCoro::Task<ApiResult<Json>> rejectConfirmation(ProviderContainer& container, qi
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<AcceptAllOutcome> acceptConfirmations(ProviderContainer& container, QList<qint64> ids) {
+QCoro::Task<AcceptAllOutcome> acceptConfirmations(ProviderContainer& container, QList<ConfirmationInShop> items) {
     AcceptAllOutcome outcome;
-    for (const qint64 id : ids) {
-        const ApiResult<Json> answer = co_await acceptConfirmation(container, id);
-        if (answer.isSuccess())
+    for (const ConfirmationInShop& item : items) {
+        QCoro::Task<SettledWrite<Json>> accepting = acceptConfirmationSettled(container, item.id, item.shopId);
+        const SettledWrite<Json> settled = co_await std::move(accepting);
+        if (settled.recorded())
             ++outcome.accepted;
+        else if (settled.state == WriteState::unsettled)
+            ++outcome.unsettled;
         else
             ++outcome.failed;
     }

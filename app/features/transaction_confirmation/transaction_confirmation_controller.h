@@ -58,13 +58,20 @@ QCoro::Task<ApiResult<Json>> rejectConfirmation(ProviderContainer& container, qi
 // be refused as already decided, but the user must not be told that nothing happened.
 QCoro::Task<SettledWrite<Json>> acceptConfirmationSettled(ProviderContainer& container, qint64 id, qint64 shopId);
 
-// Accepts each id in turn, one request at a time, never stopping at a failure.
+// Accepts each in turn, one request at a time, never stopping at a failure. Each is settled as
+// the dialog's accept is: a lost answer is read back in the confirmation's shop, so a recorded
+// accept counts as accepted and nothing is sent twice.
+struct ConfirmationInShop {
+    qint64 id = 0;
+    qint64 shopId = 0;  // where it waits, and is read back
+};
 struct AcceptAllOutcome {
     int accepted = 0;
     int failed = 0;
+    int unsettled = 0;  // the answer was lost and reading it back failed too
     bool operator==(const AcceptAllOutcome&) const = default;
 };
-QCoro::Task<AcceptAllOutcome> acceptConfirmations(ProviderContainer& container, QList<qint64> ids);
+QCoro::Task<AcceptAllOutcome> acceptConfirmations(ProviderContainer& container, QList<ConfirmationInShop> items);
 
 // Rejects what waits for one shop, a batch per request: at most clearAllMaxCalls requests,
 // stopping when nothing remains, when a batch moved nothing, or at the first failure.

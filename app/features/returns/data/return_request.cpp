@@ -1,7 +1,5 @@
 #include "features/returns/data/return_request.h"
 
-#include "core/state/result_promise.h"
-#include "core/storage/local_storage.h"
 #include "shared/models/json_parse.h"
 #include "shared/models/json_read.h"
 
@@ -33,13 +31,6 @@ QString makeReturnKey() {
 }
 
 // ---- ReturnRequest ----
-
-struct ReturnRequest::Flight {
-    std::optional<Json> reply;
-    // The send in progress and where its result lands for those who joined it.
-    std::optional<ResultPromise> running;
-    std::shared_ptr<std::optional<ApiResult<Json>>> runningResult;
-};
 
 ReturnRequest::ReturnRequest(QString key, QString body)
     : key_(std::move(key)), body_(std::move(body)), flight_(std::make_shared<Flight>()) {}
@@ -75,32 +66,10 @@ Json ReturnRequest::payload() const {
     return out;
 }
 
-QCoro::Task<ApiResult<Json>> ReturnRequest::send(Poster poster) const {
-    const std::shared_ptr<Flight> flight = flight_;
-    if (flight->reply) co_return *flight->reply;
-    if (flight->running) {
-        const ResultPromise joined = *flight->running;
-        const auto result = flight->runningResult;
-        co_await joined;
-        co_return result->value_or(ApiResult<Json>(ApiFailure::unknownFailure()));
-    }
-    const ResultPromise done;
-    const auto result = std::make_shared<std::optional<ApiResult<Json>>>();
-    flight->running = done;
-    flight->runningResult = result;
-    QCoro::Task<ApiResult<Json>> posting = poster(payload());
-    ApiResult<Json> answer = co_await std::move(posting);
-    flight->running.reset();
-    flight->runningResult.reset();
-    if (answer.isSuccess()) flight->reply = answer.data();
-    *result = answer;
-    done.complete(true);
-    co_return answer;
-}
-
 std::optional<Json> ReturnRequest::reconciliation(QStringView suffix) const {
-    static const QRegularExpression refund(u"^/(\\d+)/refunds$"_s);
-    static const QRegularExpression refundCancel(u"^/(\\d+)/refunds/(\\d+)/cancel$"_s);
+    // \z: "$" would also let a suffix end in a line break.
+    static const QRegularExpression refund(u"\\A/(\\d+)/refunds\\z"_s);
+    static const QRegularExpression refundCancel(u"\\A/(\\d+)/refunds/(\\d+)/cancel\\z"_s);
     const QString text = suffix.toString();
     std::optional<qint64> documentId;
     std::optional<qint64> refundId;
@@ -126,42 +95,6 @@ std::optional<Json> ReturnRequest::reconciliation(QStringView suffix) const {
     if (documentId) out["document_id"] = *documentId;
     if (refundId) out["refund_id"] = *refundId;
     return out;
-}
-
-// ---- ReturnPendingStore ----
-
-ReturnPendingStore::ReturnPendingStore(LocalStorage& storage, QString baseUrl, qint64 shopId, qint64 userId)
-    : storage_(storage), key_(storageKey(baseUrl, shopId, userId)) {}
-
-QString ReturnPendingStore::storageKey(const QString& baseUrl, qint64 shopId, qint64 userId) {
-    const QString scope = baseUrl + u'/' + QString::number(userId) + u'/' + QString::number(shopId);
-    return u"returns.pending."_s + QString::fromLatin1(scope.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
-}
-
-std::optional<Json> ReturnPendingStore::read() const {
-    const std::optional<QString> text = storage_.read<QString>(key_);
-    if (!text || text->isEmpty()) return std::nullopt;
-    std::optional<Json> value = parseJson(text->toStdString());
-    if (!value || !value->is_object()) return std::nullopt;
-    return value;
-}
-
-QCoro::Task<void> ReturnPendingStore::save(QString suffix, ReturnRequest request) {
-    return save(std::move(suffix), std::move(request), Json());
-}
-
-QCoro::Task<void> ReturnPendingStore::save(QString suffix, ReturnRequest request, Json shown) {
-    Json record = Json::object();
-    record["suffix"] = suffix.toStdString();
-    record["request"] = request.serialize();
-    if (!shown.is_null()) record["shown"] = std::move(shown);
-    QCoro::Task<bool> writing = storage_.write<QString>(key_, QString::fromStdString(record.dump()));
-    co_await std::move(writing);
-}
-
-QCoro::Task<void> ReturnPendingStore::clear() {
-    QCoro::Task<bool> removing = storage_.remove(key_);
-    co_await std::move(removing);
 }
 
 // ---- Pure helpers ----

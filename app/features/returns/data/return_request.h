@@ -3,6 +3,7 @@
 // the main store per server, user and shop. The key is made once per operation; a resend or a
 // status check carries the same key and the same body text.
 #include "core/network/api_result.h"
+#include "core/state/result_promise.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QString>
@@ -44,7 +45,13 @@ public:
 
 private:
     ReturnRequest(QString key, QString body);
-    struct Flight;
+    // What the copies of one request share: its answer once received, and the send in progress
+    // with where its result lands for those who joined it.
+    struct Flight {
+        std::shared_ptr<const Json> reply;
+        std::optional<ResultPromise> running;
+        std::shared_ptr<std::optional<ApiResult<Json>>> runningResult;
+    };
     QString key_;
     QString body_;
     std::shared_ptr<Flight> flight_;

@@ -302,21 +302,7 @@ private slots:
     // An accept whose answer is lost is settled by reading the confirmation back: accepted there,
     // it is done; still waiting, it may be accepted again; unknown, it is said to be uncertain.
     // Never "no connection" for an accept that may have gone in.
-    void aLostAcceptIsSettledByReadingItBack_data() {
-        // Without the time-outs: an accept carries no body, and Qt never reports such a request
-        // sent, so its time-out cannot tell whether it went out.
-        QTest::addColumn<int>("fault");
-        QTest::addColumn<bool>("checkFails");
-        QTest::addColumn<int>("settled");
-        using namespace testkit;
-        QTest::newRow("cut after the record: found") << int(cutAfterRecord) << false << int(WriteState::found);
-        QTest::newRow("reset before the record: not made")
-            << int(resetBeforeRecord) << false << int(WriteState::notMade);
-        QTest::newRow("cut, and the check fails: unsettled")
-            << int(cutAfterRecord) << true << int(WriteState::unsettled);
-        QTest::newRow("half an answer, then a reset: found") << int(halfThenReset) << false << int(WriteState::found);
-        QTest::newRow("half an answer as a whole: found") << int(halfAsWhole) << false << int(WriteState::found);
-    }
+    void aLostAcceptIsSettledByReadingItBack_data() { testkit::addLostAnswerRows(); }
     void aLostAcceptIsSettledByReadingItBack() {
         QFETCH(int, fault);
         QFETCH(bool, checkFails);

@@ -310,10 +310,11 @@ void ConfirmationsPage::render() {
 
 void ConfirmationsPage::acceptAll() {
     if (busy_) return;
-    QList<qint64> ids;
+    QList<ConfirmationInShop> items;
+    const qint64 selected = confirmationsPageShopId(container_);
     for (const TransactionConfirmation& c : container_.read(pendingConfirmationsProvider).valueOr({}))
-        if (c.id) ids << *c.id;
-    spawn(runAcceptAll(ids), this);
+        if (c.id) items << ConfirmationInShop{*c.id, c.clientShopId.value_or(selected)};
+    spawn(runAcceptAll(items), this);
 }
 
 void ConfirmationsPage::clearAll() {
@@ -325,7 +326,7 @@ void ConfirmationsPage::clearAll() {
     spawn(runClearAll(shopId, count), this);
 }
 
-QCoro::Task<void> ConfirmationsPage::runAcceptAll(QList<qint64> ids) {
+QCoro::Task<void> ConfirmationsPage::runAcceptAll(QList<ConfirmationInShop> ids) {
     QPointer<ConfirmationsPage> self(this);
     const QString n = QString::number(ids.size());
     const bool yes = co_await confirm(
@@ -344,7 +345,15 @@ QCoro::Task<void> ConfirmationsPage::runAcceptAll(QList<qint64> ids) {
     invalidateAfterConfirmation(container);
     self->render();
     const QString s = QString::number(outcome.accepted);
-    if (outcome.failed > 0) {
+    if (outcome.unsettled > 0) {
+        // Not "failed": those may be recorded, and accepting them again is only refused.
+        const QString f = QString::number(outcome.failed);
+        const QString u = QString::number(outcome.unsettled);
+        showError(self, l10n::tr(u"Принято: "_s + s + u", не удалось принять: "_s + f +
+                                     u", результат не подтверждён: "_s + u + u". Откройте их по отдельности."_s,
+                                 s + u" ta tasdiqlandi, "_s + f + u" tasini tasdiqlab bo'lmadi, "_s + u +
+                                     u" tasining natijasi tasdiqlanmadi. Ularni alohida ochib ko'ring."_s));
+    } else if (outcome.failed > 0) {
         const QString f = QString::number(outcome.failed);
         showError(
             self,

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+struct ConfirmationInShop;
 class AppButton;
 class ConfirmationItemCard;
 class EmptyState;
@@ -80,7 +81,7 @@ private:
     void retranslate();
     void watchHistory();
     void render();
-    QCoro::Task<void> runAcceptAll(QList<qint64> ids);
+    QCoro::Task<void> runAcceptAll(QList<ConfirmationInShop> items);
     QCoro::Task<void> runClearAll(qint64 shopId, int count);
 
     ProviderContainer& container_;

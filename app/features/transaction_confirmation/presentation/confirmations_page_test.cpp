@@ -8,16 +8,21 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/profile_widgets.h"
+#include "testkit/lost_answer.h"
 #include "testkit/screens.h"
 #include "testkit/screenshot.h"
 #include "testkit/test_registry.h"
 
+#include <QtCore/QSet>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
+
+#include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using confirmationtest::pageOf;
@@ -103,6 +108,68 @@ private slots:
         QCOMPARE(rig.toasts(), QStringList{u"Принято: 2, не удалось принять: 1. Откройте их по отдельности."_s});
         QVERIFY(rig.service.count("GET", confirmationtest::pendingRoute) > listed);
         QVERIFY(!rig.page->isBusy());
+    }
+
+    // The first accept of the batch loses its answer: it is read back in its own shop as the
+    // dialog's accept is, a recorded one counts as accepted, nothing is sent twice, and one that
+    // cannot be told is said so rather than called a failure.
+    void aLostAcceptInTheBatchIsReadBack_data() { testkit::addLostAnswerRows(); }
+    void aLostAcceptInTheBatchIsReadBack() {
+        QFETCH(int, fault);
+        QFETCH(bool, checkFails);
+        QFETCH(int, settled);
+        PageRig rig(threePending());
+        auto recorded = std::make_shared<QSet<QString>>();
+        auto first = std::make_shared<bool>(true);
+        constexpr qint64 late = 600'000;
+        rig.service.handle("POST", confirmationtest::acceptRoute,
+                           [recorded, first, fault](const devserver::Request& r) {
+                               const bool lost = std::exchange(*first, false);
+                               if (lost && fault == testkit::noAnswerInTime) return Reply::empty(200).after(late);
+                               if (lost && fault == testkit::resetBeforeRecord) return Reply::disconnect();
+                               recorded->insert(r.params.value(u"id"_s));
+                               return Reply::json(200, Json::object());
+                           });
+        switch (fault) {
+        case testkit::cutAfterRecord: rig.service.loseAnswers("POST", confirmationtest::acceptRoute); break;
+        case testkit::heldAfterRecord: rig.service.holdAnswers("POST", confirmationtest::acceptRoute, late); break;
+        case testkit::halfThenReset:
+            rig.service.halveAnswers("POST", confirmationtest::acceptRoute, testkit::FakeService::Half::thenReset);
+            break;
+        case testkit::halfAsWhole:
+            rig.service.halveAnswers("POST", confirmationtest::acceptRoute, testkit::FakeService::Half::asWhole);
+            break;
+        default: break;
+        }
+        rig.service.handle("GET", confirmationtest::detailsRoute, [recorded, checkFails](const devserver::Request& r) {
+            if (checkFails) return Reply::json(500, Json{{"message", "Xato"}});
+            const QString id = r.params.value(u"id"_s);
+            Json item = pendingItem(id.toInt(), r.params.value(u"shop"_s).toInt());
+            if (recorded->contains(id)) item["status"] = "accepted";
+            return Reply::json(200, Json{{"data", {{"transaction_confirmation", item}}}});
+        });
+        l10n::setLanguage(u"ru");
+        rig.page->acceptAll();
+        rig.settle();
+        rig.confirmTop();
+        (void)rig.tc->runUntil([&] { return !rig.page->isBusy(); }, 10 * 60 * 1000);
+        rig.settle();
+        QVERIFY(!rig.page->isBusy());
+        QCOMPARE(rig.service.count("POST", confirmationtest::acceptRoute), 3);
+        // Read back where it waits: the first is shop 3's.
+        const auto asked = rig.service.lastRequest("GET", confirmationtest::detailsRoute);
+        QVERIFY(asked && asked->path.endsWith(u"shop/3/transaction-confirmations/1"));
+        switch (WriteState(settled)) {
+        case WriteState::found: QCOMPARE(rig.toasts(), QStringList{u"Принято транзакций: 3"_s}); break;
+        case WriteState::notMade:
+            QCOMPARE(rig.toasts(), QStringList{u"Принято: 2, не удалось принять: 1. Откройте их по отдельности."_s});
+            break;
+        case WriteState::unsettled:
+            QCOMPARE(rig.toasts(), QStringList{u"Принято: 2, не удалось принять: 0, результат не подтверждён: 1. "
+                                               u"Откройте их по отдельности."_s});
+            break;
+        default: QFAIL("no such row");
+        }
     }
 
     // Clear all repeats the batch call until nothing remains, nothing moved, a failure, or 20 calls.
