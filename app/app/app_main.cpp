@@ -161,7 +161,8 @@ QCoro::Task<void> AppMain::start() {
         if (background_) background_->updateTrayMenu(isRussian);
     };
     new FirstHomePaint(window_.get());
-    window_->setRoot(new BexloraApp(container_, std::move(hooks)));
+    // Built in the window, not moved there: a moved tree of widgets is styled again whole.
+    window_->setRoot(new BexloraApp(container_, std::move(hooks), window_->centralArea()));
     // The on-screen keyboard sits above every page and dialog; a scan hides it.
     auto* keyboard = new VirtualKeyboardHost(container_, window_->overlayHost());
     QObject::connect(&scannerScanTick(), &ScanTick::changed, keyboard, &VirtualKeyboardHost::hideForScan);
