@@ -4,7 +4,8 @@
 // the live QObjects, counted by Qt's own object hooks (qtHookData: every QObject constructed and
 // destroyed, on any thread, from before the application). What the 2nd round leaves that the
 // last does not is printed by class, so that a leak names itself.
-// Built, not run by CTest: `bench_long_day` (20 rounds; add a number to change).
+// Built, not run by CTest: `bench_long_day` (20 rounds; add a number to change). Under a heap
+// profiler, LONG_DAY_HOLD=1 ends it without tearing anything down.
 #include "app/presentation/dialog_walk_test_support.h"
 
 #include "testkit/screens.h"
@@ -174,5 +175,11 @@ int main(int argc, char** argv) {
     }
     std::printf("long_day: rss_first_mb=%.1f rss_last_mb=%.1f growth=%.3f objects_first=%d objects_last=%d\n", rssFirst,
                 rssLast, rssFirst > 0 ? rssLast / rssFirst : 0, objectsFirst, objectsLast);
+    // LONG_DAY_HOLD=1: the process ends holding all it held, so that a heap profiler's "leaked"
+    // is what the day left alive; two runs of different lengths then differ by the growth.
+    if (qEnvironmentVariableIsSet("LONG_DAY_HOLD")) {
+        std::fflush(stdout);
+        _exit(0);
+    }
     return 0;
 }
