@@ -31,6 +31,7 @@
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,32 @@ std::vector<Override> programOverrides(std::vector<Override> extra) {
     for (Override& o : extra) all.push_back(std::move(o));
     return all;
 }
+
+// Says "Home painted" once the debtors' list has first painted rows, then leaves: what the
+// signed-in start is timed to (bench_signed_in_start), as "Start-up complete" is for the first
+// screen. The list is known by its class name: the app's start knows no feature's widgets.
+class FirstHomePaint : public QObject {
+public:
+    explicit FirstHomePaint(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->parent() || !watched->parent()->inherits("DebtorListView"))
+            return false;
+        const auto* view = static_cast<const QAbstractItemView*>(watched->parent());
+        if (!view->model() || view->model()->rowCount(view->rootIndex()) == 0) return false;
+        qApp->removeEventFilter(this);
+        // Queued: after the paint has reached the backing store.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                qDebug().noquote() << u"Home painted"_s;
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
 }  // namespace
 
 AppMain::AppMain(QStringList arguments, Clock& clock, std::vector<Override> overrides)
@@ -133,7 +160,9 @@ QCoro::Task<void> AppMain::start() {
         if (!l10n::useQtTexts(isRussian)) qWarning().noquote() << u"Qt's Russian translation is not installed"_s;
         if (background_) background_->updateTrayMenu(isRussian);
     };
-    window_->setRoot(new BexloraApp(container_, std::move(hooks)));
+    new FirstHomePaint(window_.get());
+    // Built in the window, not moved there: a moved tree of widgets is styled again whole.
+    window_->setRoot(new BexloraApp(container_, std::move(hooks), window_->centralArea()));
     // The on-screen keyboard sits above every page and dialog; a scan hides it.
     auto* keyboard = new VirtualKeyboardHost(container_, window_->overlayHost());
     QObject::connect(&scannerScanTick(), &ScanTick::changed, keyboard, &VirtualKeyboardHost::hideForScan);

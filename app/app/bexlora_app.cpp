@@ -51,9 +51,12 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
     for (const Feature& feature : appFeatures())
         for (const KeepAlive& keep : feature.keepAlive) subscriptions_ += keep(container_);
     subscriptions_ += container_.listen(permissionsWatcherProvider, [](const std::shared_ptr<PermissionsWatcher>&) {});
-    routerView_ = new RouterView(container_, container_.read(routerProvider));
-    // The PIN lock watches idleness and covers everything routed once it locks.
-    stack_->addWidget(new AppLockGate(container_, routerView_, this));
+    // The PIN lock watches idleness and covers everything routed once it locks. The routed view
+    // is built in its place, so that its first page is styled once.
+    auto* gate = new AppLockGate(container_, nullptr, this);
+    routerView_ = new RouterView(container_, container_.read(routerProvider), gate);
+    gate->setContent(routerView_);
+    stack_->addWidget(gate);
 }
 
 BexloraApp::~BexloraApp() = default;

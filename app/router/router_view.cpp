@@ -1,5 +1,6 @@
 #include "router/router_view.h"
 
+#include "core/desktop/freed_memory.h"
 #include "core/state/container.h"
 #include "router/placeholder_page.h"
 #include "router/shell_host.h"
@@ -51,6 +52,9 @@ void RouterView::discard(QWidget* page) {
     if (shell_) shell_->removePage(page);
     stack_->removeWidget(page);
     page->hide();
+    // The heap a page held (its lists, their answers, its caches) goes back to the system once
+    // it is gone: over a day of pages, the allocator would otherwise keep the most it ever held.
+    QObject::connect(page, &QObject::destroyed, [] { freedmemory::releaseSoon(); });
     // Later: the page may be the one whose click handler navigated.
     page->deleteLater();
 }

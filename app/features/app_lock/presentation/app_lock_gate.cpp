@@ -59,6 +59,12 @@ AppLockGate::AppLockGate(ProviderContainer& container, QWidget* content, QWidget
     idleTimer_ = clock_.every(idleCheckMs, this, [this] { checkIdle(); });
 }
 
+void AppLockGate::setContent(QWidget* content) {
+    if (content_ || !content) return;
+    content_ = content;
+    layout()->addWidget(content_);
+}
+
 AppLockGate::~AppLockGate() {
     idleTimer_.cancel();
     subscriptions_.clear();

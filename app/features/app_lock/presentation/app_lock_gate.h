@@ -47,6 +47,9 @@ public:
     AppLockGate(ProviderContainer& container, QWidget* content, QWidget* parent = nullptr);
     ~AppLockGate() override;
 
+    // Content built with the gate as its parent, set once: a tree of widgets moved under another
+    // parent is styled again, every widget of it, which a big first page pays for at start.
+    void setContent(QWidget* content);
     QWidget* content() const { return content_; }
     // The layer shown while locked; null while unlocked.
     AppLockLayer* lockLayer() const { return layer_; }

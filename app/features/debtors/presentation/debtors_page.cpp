@@ -3,6 +3,7 @@
 
 #include "core/currency/widgets/currency_suggestion_banner.h"
 #include "core/desktop/barcode_scanner_listener.h"
+#include "core/desktop/freed_memory.h"
 #include "core/permissions/capabilities.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
@@ -382,7 +383,8 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     });
 }
 
-DebtorsPage::~DebtorsPage() = default;
+// The directory may have held a hundred thousand clients: their heap goes back once they are gone.
+DebtorsPage::~DebtorsPage() { freedmemory::releaseSoon(); }
 
 void DebtorsPage::applySavedFilter() { spawn(applySavedDebtorFilter(this, container_), this); }
 
