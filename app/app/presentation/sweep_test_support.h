@@ -11,6 +11,7 @@
 #include "core/settings/app_settings.h"
 #include "core/shop/shop_test_support.h"
 #include "devserver/demo/world.h"
+#include "features/ai_support/ai_support_overlay.h"
 #include "features/onboarding/onboarding_gate.h"
 #include "features/settings/settings_routes.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
@@ -112,6 +113,13 @@ inline bool mustShowWhole(const QString& painted) {
     return false;
 }
 
+// What a user presses or types into.
+inline bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
 // A control's reach: a visible button or input lying (partly) outside the window cannot be
 // used. What a scrolled view holds is reached by scrolling, so such a control counts by the
 // view around it.
@@ -119,10 +127,7 @@ inline QStringList controlsOutside(QWidget* window, QWidget* scope) {
     QStringList out;
     const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
     for (QWidget* w : scope->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
-                             qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
-        if (!control || !w->isVisibleTo(window) || !w->isVisible() || w->window() != window) continue;
+        if (!isControl(w) || !w->isVisibleTo(window) || !w->isVisible() || w->window() != window) continue;
         const QWidget* reach = w;
         for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
             if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
@@ -139,6 +144,43 @@ inline QStringList controlsOutside(QWidget* window, QWidget* scope) {
                        .arg(r.y())
                        .arg(r.width())
                        .arg(r.height());
+        }
+    }
+    return out;
+}
+
+// What floats over the pages (the assistant's button and its badge) leaves every control of
+// the page usable: none hides a shown, enabled control's centre or a quarter of what its
+// parents leave of it.
+inline QStringList controlsCovered(QWidget* window, QWidget* scope) {
+    QStringList out;
+    auto* overlay = window->findChild<AiSupportOverlay*>();
+    if (!overlay || !overlay->isVisible()) return out;
+    QList<QWidget*> floating;
+    for (QWidget* f : {static_cast<QWidget*>(overlay->button()), static_cast<QWidget*>(overlay->badge())})
+        if (f->isVisible()) floating << f;
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisible() || !w->isEnabled() || w->window() != window || overlay->isAncestorOf(w))
+            continue;
+        QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+        for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (shown.isEmpty()) continue;
+        for (const QWidget* f : floating) {
+            const QRect over(f->mapTo(window, QPoint(0, 0)), f->size());
+            const QRect hidden = over & shown;
+            if (hidden.isEmpty()) continue;
+            if (over.contains(shown.center()) ||
+                qint64(hidden.width()) * hidden.height() * 4 >= qint64(shown.width()) * shown.height()) {
+                QString text;
+                if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+                out << u"%1%2 \"%3\" at %4,%5 lies under %6"_s
+                           .arg(QString::fromLatin1(w->metaObject()->className()),
+                                w->objectName().isEmpty() ? QString() : u'#' + w->objectName(), text.left(40))
+                           .arg(shown.x())
+                           .arg(shown.y())
+                           .arg(f->objectName());
+            }
         }
     }
     return out;
@@ -300,9 +342,6 @@ inline const QList<Known>& knownProblems() {
          u"folded below 740 px (one low row of cards, lower rows) it shows six rows of a long history; eight "
          u"would need the period chips and the toolbar in one line, which is wider than the page"_s},
         {u"/operation-reports "_s, u"#reportRows shows"_s, rows},
-        {u"/faq "_s, u"#faqList shows"_s,
-         u"measured since the shell leaves the page more room (its list was under a third of the page before); "
-         u"the page does not fold yet and its list scrolls sideways"_s},
         {u"/ai-support/imports/42"_s, u"#aiImportRows shows"_s,
          u"measured since the shell leaves the page more room (its list was under a third of the page before); "
          u"the page does not fold yet"_s},
