@@ -137,12 +137,14 @@ private:
                 problems_ << where.line(u"no page"_s);
                 continue;
             }
-            // SWEEP_SHOTS=<part of a location>: pictures of the pages it names.
-            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS"); !shots.isEmpty() && location.contains(shots))
-                testkit::saveScreenshot(
-                    app.window.get(),
-                    QString(u"sweep"_s + location + step).replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
-                        u"_%1x%2"_s.arg(size.width()).arg(size.height()));
+            // SWEEP_SHOTS=<a pattern>: pictures of the pages whose locations it matches.
+            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS");
+                !shots.isEmpty() && location.contains(QRegularExpression(shots)))
+                testkit::saveScreenshot(app.window.get(),
+                                        QString(u"sweep"_s + location + step + u'_' + language_ +
+                                                (dark_ ? u"_dark"_s : QString()))
+                                                .replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
+                                            u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             for (const QString& p : sweep::problemsOf(app.window.get(), page, size == sweep::smallest))
                 problems_ << where.line(p);
             // The dialogs' layer lies above what floats over the pages: only a page can be covered.

@@ -331,17 +331,10 @@ inline const QList<Known>& knownProblems() {
     static const QList<Known> known{
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
-        {u"/transactions-feed | 1024x640 ru"_s, u"#feedRows shows"_s,
-         u"folded below 600 px it shows eight rows in Uzbek; the Russian period chips take a second line, "
-         u"leaving seven"_s},
         {u"/clients/1 "_s, u"#historyList shows"_s, rows},
         {u"/statistics "_s, u"#statsListRows shows"_s,
          u"folded below 600 px (lower heads and rows, less padding) its lists' card shows seven rows; the card's "
          u"segments, summary and filters above them do not fold yet"_s},
-        {u"/sales-history (of all time)"_s, u"#reportRows shows"_s,
-         u"folded below 740 px (one low row of cards, lower rows) it shows six rows of a long history; eight "
-         u"would need the period chips and the toolbar in one line, which is wider than the page"_s},
-        {u"/operation-reports "_s, u"#reportRows shows"_s, rows},
         {u"/ai-support/imports/42"_s, u"#aiImportRows shows"_s,
          u"measured since the shell leaves the page more room (its list was under a third of the page before); "
          u"the page does not fold yet"_s},
