@@ -241,10 +241,6 @@ inline QStringList problemsOf(QWidget* window, QWidget* scope, bool rows) {
 inline const QHash<QString, QString>& unreachedRoutes() {
     static const QHash<QString, QString> why{
         {u"/sms-mailings/:id"_s, u"the demo seeds no SMS mailing; one exists only once sent"_s},
-        {u"/shopping-list/lists/:listId/quotes"_s, u"the demo seeds no shopping list"_s},
-        {u"/shopping-list/lists/:listId/quotes/:quoteId"_s, u"the demo seeds no shopping list"_s},
-        {u"/shopping-list/pending-shares/:shareId/quote"_s, u"the demo seeds no shared shopping list"_s},
-        {u"/shopping-list/shared/:uuid"_s, u"the demo seeds no shared shopping list"_s},
     };
     return why;
 }
@@ -278,7 +274,14 @@ inline QStringList locationsOf(const QString& pattern) {
          {u"/returns/new/customer_return"_s, u"/returns/new/supplier_return"_s, u"/returns/new/write_off"_s}},
         {u"/voice-mailings/:id"_s, {u"/voice-mailings/1"_s}},
         {u"/social-tasks/:id"_s, {u"/social-tasks/1"_s}},
-        {u"/chats/:chatId"_s, {u"/chats/1"_s}},
+        // A client's chat, a supplier's, and one that is both.
+        {u"/chats/:chatId"_s, {u"/chats/1"_s, u"/chats/2"_s, u"/chats/3"_s}},
+        // The owned shop's weekly list with the served shop's quote, the served shop's list
+        // shared to it, and the weekly list's public link.
+        {u"/shopping-list/lists/:listId/quotes"_s, {u"/shopping-list/lists/201/quotes"_s}},
+        {u"/shopping-list/lists/:listId/quotes/:quoteId"_s, {u"/shopping-list/lists/201/quotes/401"_s}},
+        {u"/shopping-list/pending-shares/:shareId/quote"_s, {u"/shopping-list/pending-shares/303/quote"_s}},
+        {u"/shopping-list/shared/:uuid"_s, {u"/shopping-list/shared/c2d7e4f1-0002"_s}},
     };
     if (pattern == u"/settings/:section"_s) {
         QStringList all;
@@ -332,9 +335,6 @@ inline const QList<Known>& knownProblems() {
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
         {u"/clients/1 "_s, u"#historyList shows"_s, rows},
-        {u"/statistics "_s, u"#statsListRows shows"_s,
-         u"folded below 600 px (lower heads and rows, less padding) its lists' card shows seven rows; the card's "
-         u"segments, summary and filters above them do not fold yet"_s},
         {u"/ai-support/imports/42"_s, u"#aiImportRows shows"_s,
          u"measured since the shell leaves the page more room (its list was under a third of the page before); "
          u"the page does not fold yet"_s},

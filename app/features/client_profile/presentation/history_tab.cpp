@@ -172,6 +172,9 @@ HistoryListView::HistoryListView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows follow the viewport's width.
+    setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
 }
 
