@@ -150,8 +150,9 @@ inline QStringList controlsOutside(QWidget* window, QWidget* scope) {
 }
 
 // What floats over the pages (the assistant's button and its badge) leaves every control of
-// the page usable: none hides a shown, enabled control's centre or a quarter of what its
-// parents leave of it.
+// the page usable: none hides more than a sliver (8 px) of a shown, enabled control, nor of one
+// six times as wide or high as itself (a bar) its centre or a quarter of what its parents leave
+// of it.
 inline QStringList controlsCovered(QWidget* window, QWidget* scope) {
     QStringList out;
     auto* overlay = window->findChild<AiSupportOverlay*>();
@@ -169,8 +170,9 @@ inline QStringList controlsCovered(QWidget* window, QWidget* scope) {
         for (const QWidget* f : floating) {
             const QRect over(f->mapTo(window, QPoint(0, 0)), f->size());
             const QRect hidden = over & shown;
-            if (hidden.isEmpty()) continue;
-            if (over.contains(shown.center()) ||
+            if (hidden.width() <= 8 || hidden.height() <= 8) continue;
+            const bool large = shown.width() >= 6 * over.width() || shown.height() >= 6 * over.height();
+            if (!large || over.contains(shown.center()) ||
                 qint64(hidden.width()) * hidden.height() * 4 >= qint64(shown.width()) * shown.height()) {
                 QString text;
                 if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
@@ -335,9 +337,6 @@ inline const QList<Known>& knownProblems() {
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
         {u"/clients/1 "_s, u"#historyList shows"_s, rows},
-        {u"/ai-support/imports/42"_s, u"#aiImportRows shows"_s,
-         u"measured since the shell leaves the page more room (its list was under a third of the page before); "
-         u"the page does not fold yet"_s},
         {u"/kirim/drafts/1"_s, u"lineBind"_s,
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
         {u"/telegram-mailings "_s, u"#statTileLabel"_s,

@@ -35,6 +35,7 @@ constexpr int edge = 10;
 constexpr int panelBottom = 60;
 constexpr int panelRadius = 16;
 constexpr int gapOverControl = 6;
+constexpr int sliver = 8;
 
 // A soft shadow: rings of falling opacity around the shape, without a blur pass.
 void paintShadow(QPainter& p, const QRectF& shape, qreal radius, int spread, qreal opacity, qreal dy) {
@@ -139,6 +140,10 @@ QRect aiSupportButtonRect(QSize area, int lift) {
 bool aiSupportCovers(QRect over, QRect control) {
     const QRect hidden = over & control;
     if (hidden.isEmpty() || control.isEmpty()) return false;
+    // A sliver along an edge hides none of a control's text.
+    if (hidden.width() <= sliver || hidden.height() <= sliver) return false;
+    const bool large = control.width() >= 6 * over.width() || control.height() >= 6 * over.height();
+    if (!large) return true;
     if (over.contains(control.center())) return true;
     return qint64(hidden.width()) * hidden.height() * 4 >= qint64(control.width()) * control.height();
 }

@@ -24,8 +24,9 @@ class QLabel;
 QRect aiSupportPanelRect(QSize area, int lift = 0);
 // Where the button goes in an area of the given size, lift pixels above its corner.
 QRect aiSupportButtonRect(QSize area, int lift = 0);
-// Whether a floating button at over hides the control at control: its centre or a quarter of it.
-// A control much larger than the button (a wide bar) stays usable around it.
+// Whether a floating button at over hides the control at control: more than a sliver of it, or
+// of a control six times as wide or high as the button (a bar, usable around it) its centre or a
+// quarter.
 bool aiSupportCovers(QRect over, QRect control);
 // The badge's text for an unread count: empty for none, "99+" above 99.
 QString aiSupportBadgeText(int count);

@@ -12,7 +12,6 @@
 #include "theme/icons.h"
 
 #include <QtGui/QPainter>
-#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
@@ -131,10 +130,7 @@ QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     int h = historyview::lineHeight;
     if (index.data(HistoryListModel::ExpandedRole).toBool())
         h += int(e.head.sale->items.size()) * historyview::saleItemHeight + 1 + historyview::saleFooterHeight;
-    // The view asks without a row's rect: a row is as wide as the viewport, so that the amount
-    // column stands in view under its head and the list never scrolls sideways.
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    return {view ? view->viewport()->width() : option.rect.width(), h};
+    return {option.rect.width(), h};
 }
 
 void HistoryRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -190,6 +190,7 @@ FaqPage::FaqPage(ProviderContainer& container, std::optional<qint64> id, QWidget
     auto* rows = new FaqRowDelegate(list_);
     list_->setItemDelegate(rows);
     list_->setFrameShape(QFrame::NoFrame);
+    // The rows wrap at the list's width: nothing lies beside them to scroll to.
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setResizeMode(QListView::Adjust);

@@ -7,7 +7,6 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QTextLayout>
-#include <QtWidgets/QAbstractItemView>
 
 namespace faq {
 
@@ -45,10 +44,7 @@ int FaqRowDelegate::pad() const { return compact_ ? compactPad : roomyPad; }
 
 QSize FaqRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QFont font = theme::uiFont(14, QFont::Medium);
-    // The view asks without a row's rect: the row takes the viewport's width, which is also what
-    // its lines wrap at when painted.
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const int width = view ? view->viewport()->width() : option.rect.width();
+    const int width = option.rect.width();
     int lines = 1;
     (void)elidedLines(index.data().toString(), font, std::max(80, textRect(QRect(0, 0, width, 0), pad()).width()),
                       maxLines(), &lines);

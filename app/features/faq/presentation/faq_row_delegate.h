@@ -1,6 +1,6 @@
 #pragma once
 // One FAQ row: the question mark box, the question (three lines at most, two when compact) and
-// the view count. A row is as wide as the list's viewport, so the list never scrolls sideways.
+// the view count.
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace faq {
