@@ -330,13 +330,12 @@ struct Known {
 };
 
 inline const QList<Known>& knownProblems() {
-    static const QString rows =
-        u"the shell leaves a page 551 px at the smallest window (its folded bars and "
-        u"the banner's thin strip); this list's page does not fold to eight rows yet"_s;
     static const QList<Known> known{
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
-        {u"/clients/1 "_s, u"#historyList shows"_s, rows},
+        {u"/clients/1 "_s, u"#historyList shows"_s,
+         u"the history lies under the client's card in the page's own scroll; its tab keeps 460 px for the "
+         u"sub-tabs, two lines of filters, the head and the pager, which leaves five rows"_s},
         {u"/kirim/drafts/1"_s, u"lineBind"_s,
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
         {u"/telegram-mailings "_s, u"#statTileLabel"_s,

@@ -387,8 +387,8 @@ int AiSupportOverlay::liftOverControls(QSize area) const {
     // Up past each control it would hide, as long as it stays within the area.
     for (int guard = 0; guard < 8; ++guard) {
         const QRect at = aiSupportButtonRect(area, lift);
-        const auto hidden = std::find_if(controls.begin(), controls.end(),
-                                         [&](const QRect& c) { return aiSupportCovers(at, c); });
+        const auto hidden =
+            std::find_if(controls.begin(), controls.end(), [&](const QRect& c) { return aiSupportCovers(at, c); });
         if (hidden == controls.end()) return lift;
         lift = area.height() - edge - hidden->top() + gapOverControl;
         if (aiSupportButtonRect(area, lift).top() < 0) return 0;
