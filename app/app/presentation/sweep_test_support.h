@@ -14,6 +14,7 @@
 #include "features/ai_support/ai_support_overlay.h"
 #include "features/onboarding/onboarding_gate.h"
 #include "features/settings/settings_routes.h"
+#include "features/sms_mailings/sms_mailings_controller.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "router/placeholder_page.h"
 #include "router/router.h"
@@ -242,7 +243,6 @@ inline QStringList problemsOf(QWidget* window, QWidget* scope, bool rows) {
 // The routes the demo gives nothing to open with, and why: no seeded record of theirs.
 inline const QHash<QString, QString>& unreachedRoutes() {
     static const QHash<QString, QString> why{
-        {u"/sms-mailings/:id"_s, u"the demo seeds no SMS mailing; one exists only once sent"_s},
     };
     return why;
 }
@@ -275,6 +275,8 @@ inline QStringList locationsOf(const QString& pattern) {
         {u"/returns/new/:kind"_s,
          {u"/returns/new/customer_return"_s, u"/returns/new/supplier_return"_s, u"/returns/new/write_off"_s}},
         {u"/voice-mailings/:id"_s, {u"/voice-mailings/1"_s}},
+        // The mailing the window sends first (the demo seeds none).
+        {u"/sms-mailings/:id"_s, {u"/sms-mailings/1"_s}},
         {u"/social-tasks/:id"_s, {u"/social-tasks/1"_s}},
         // A client's chat, a supplier's, and one that is both.
         {u"/chats/:chatId"_s, {u"/chats/1"_s, u"/chats/2"_s, u"/chats/3"_s}},
@@ -338,6 +340,9 @@ inline const QList<Known>& knownProblems() {
          u"sub-tabs, two lines of filters, the head and the pager, which leaves five rows"_s},
         {u"/kirim/drafts/1"_s, u"lineBind"_s,
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
+        {u"/sms-mailings/1 "_s, u"QLabel#smsJobClient:"_s,
+         u"a client's name in the mailing's table is one line cut with an ellipsis, the whole name in its "
+         u"tooltip, by design"_s},
         {u"/telegram-mailings "_s, u"#statTileLabel"_s,
          u"a count tile's label is one line cut with an ellipsis as narrow as the row leaves it, by design"_s},
         {u"/shop/tracking "_s, u"a stand-in page: SellerTrackingPage"_s,
@@ -400,7 +405,18 @@ struct DemoWindow {
         rig.run(markLanguageSelected(rig.container()));
         rig.run(markPreAuthQuizSeen(rig.container()));
         rig.container().notifier(onboardingQuizDoneProvider).set(true);
-        if (signedIn) rig.selectShop(devserver::demoOwnedShopId);
+        if (signedIn) {
+            rig.selectShop(devserver::demoOwnedShopId);
+            // An SMS mailing to one client, as the owner sends it: the demo seeds none, and its
+            // page and dialogs are swept as the first one.
+            mailings::BatchMailingPayload mailing;
+            mailing.templateId = 1;
+            mailing.clientIds = {1};
+            mailing.setCurrencyId(1);
+            const std::optional<SettledWrite<qint64>> sent =
+                rig.run(mailings::sendSmsMailing(rig.container(), mailing, devserver::demoOwnedShopId));
+            if (!sent || !sent->recorded() || sent->value != 1) qWarning() << "the sweep's SMS mailing was not sent";
+        }
         window = std::make_unique<MainWindow>(rig.tc->clock());
         rig.container().read(mainWindowStateProvider).bind(window.get(), window->centralArea());
         window->setRoot(new BexloraApp(rig.container()));
