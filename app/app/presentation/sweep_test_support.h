@@ -242,8 +242,7 @@ inline QStringList problemsOf(QWidget* window, QWidget* scope, bool rows) {
 
 // The routes the demo gives nothing to open with, and why: no seeded record of theirs.
 inline const QHash<QString, QString>& unreachedRoutes() {
-    static const QHash<QString, QString> why{
-    };
+    static const QHash<QString, QString> why{};
     return why;
 }
 
