@@ -1,8 +1,9 @@
 // Every route of the program's table, opened in the real main window over the demo service with
 // its seeded shop, at the smallest window and a laptop's, in both languages and both themes: no
-// label cut or overlapping, no amount, date or status cut, no control outside the window, and a
-// list page shows eight whole rows at the smallest window. One test per language and theme, so
-// that they run side by side; each keeps one window for all its routes.
+// label cut or overlapping, no amount, date or status cut, no control outside the window or
+// under the assistant's button, and a list page shows eight whole rows at the smallest window.
+// One test per language and theme, so that they run side by side; each keeps one window for all
+// its routes.
 #include "app/presentation/sweep_test_support.h"
 
 #include "features/ai_support/ai_support_controller.h"
@@ -136,14 +137,18 @@ private:
                 problems_ << where.line(u"no page"_s);
                 continue;
             }
-            // SWEEP_SHOTS=<part of a location>: pictures of the pages it names.
-            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS"); !shots.isEmpty() && location.contains(shots))
-                testkit::saveScreenshot(
-                    app.window.get(),
-                    QString(u"sweep"_s + location + step).replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
-                        u"_%1x%2"_s.arg(size.width()).arg(size.height()));
+            // SWEEP_SHOTS=<a pattern>: pictures of the pages whose locations it matches.
+            if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS");
+                !shots.isEmpty() && location.contains(QRegularExpression(shots)))
+                testkit::saveScreenshot(app.window.get(),
+                                        QString(u"sweep"_s + location + step + u'_' + language_ +
+                                                (dark_ ? u"_dark"_s : QString()))
+                                                .replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
+                                            u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             for (const QString& p : sweep::problemsOf(app.window.get(), page, size == sweep::smallest))
                 problems_ << where.line(p);
+            // The dialogs' layer lies above what floats over the pages: only a page can be covered.
+            for (const QString& p : sweep::controlsCovered(app.window.get(), page)) problems_ << where.line(p);
             // The room a page has in the shell (under the demo's banner) is what the pages' own
             // tests give them.
             const QWidget* stack = page->parentWidget();

@@ -11,8 +11,10 @@
 #include "core/settings/app_settings.h"
 #include "core/shop/shop_test_support.h"
 #include "devserver/demo/world.h"
+#include "features/ai_support/ai_support_overlay.h"
 #include "features/onboarding/onboarding_gate.h"
 #include "features/settings/settings_routes.h"
+#include "features/sms_mailings/sms_mailings_controller.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "router/placeholder_page.h"
 #include "router/router.h"
@@ -112,6 +114,13 @@ inline bool mustShowWhole(const QString& painted) {
     return false;
 }
 
+// What a user presses or types into.
+inline bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
 // A control's reach: a visible button or input lying (partly) outside the window cannot be
 // used. What a scrolled view holds is reached by scrolling, so such a control counts by the
 // view around it.
@@ -119,10 +128,7 @@ inline QStringList controlsOutside(QWidget* window, QWidget* scope) {
     QStringList out;
     const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
     for (QWidget* w : scope->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
-                             qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
-        if (!control || !w->isVisibleTo(window) || !w->isVisible() || w->window() != window) continue;
+        if (!isControl(w) || !w->isVisibleTo(window) || !w->isVisible() || w->window() != window) continue;
         const QWidget* reach = w;
         for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
             if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
@@ -139,6 +145,45 @@ inline QStringList controlsOutside(QWidget* window, QWidget* scope) {
                        .arg(r.y())
                        .arg(r.width())
                        .arg(r.height());
+        }
+    }
+    return out;
+}
+
+// What floats over the pages (the assistant's button and its badge) leaves every control of
+// the page usable: none hides more than a sliver (8 px) of a shown, enabled control, nor of one
+// six times as wide or high as itself (a bar) its centre or a quarter of what its parents leave
+// of it.
+inline QStringList controlsCovered(QWidget* window, QWidget* scope) {
+    QStringList out;
+    auto* overlay = window->findChild<AiSupportOverlay*>();
+    if (!overlay || !overlay->isVisible()) return out;
+    QList<QWidget*> floating;
+    for (QWidget* f : {static_cast<QWidget*>(overlay->button()), static_cast<QWidget*>(overlay->badge())})
+        if (f->isVisible()) floating << f;
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisible() || !w->isEnabled() || w->window() != window || overlay->isAncestorOf(w))
+            continue;
+        QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+        for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (shown.isEmpty()) continue;
+        for (const QWidget* f : floating) {
+            const QRect over(f->mapTo(window, QPoint(0, 0)), f->size());
+            const QRect hidden = over & shown;
+            if (hidden.width() <= 8 || hidden.height() <= 8) continue;
+            const bool large = shown.width() >= 6 * over.width() || shown.height() >= 6 * over.height();
+            if (!large || over.contains(shown.center()) ||
+                qint64(hidden.width()) * hidden.height() * 4 >= qint64(shown.width()) * shown.height()) {
+                QString text;
+                if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+                out << u"%1%2 \"%3\" at %4,%5 lies under %6"_s
+                           .arg(QString::fromLatin1(w->metaObject()->className()),
+                                w->objectName().isEmpty() ? QString() : u'#' + w->objectName(), text.left(40))
+                           .arg(shown.x())
+                           .arg(shown.y())
+                           .arg(f->objectName());
+            }
         }
     }
     return out;
@@ -197,13 +242,7 @@ inline QStringList problemsOf(QWidget* window, QWidget* scope, bool rows) {
 
 // The routes the demo gives nothing to open with, and why: no seeded record of theirs.
 inline const QHash<QString, QString>& unreachedRoutes() {
-    static const QHash<QString, QString> why{
-        {u"/sms-mailings/:id"_s, u"the demo seeds no SMS mailing; one exists only once sent"_s},
-        {u"/shopping-list/lists/:listId/quotes"_s, u"the demo seeds no shopping list"_s},
-        {u"/shopping-list/lists/:listId/quotes/:quoteId"_s, u"the demo seeds no shopping list"_s},
-        {u"/shopping-list/pending-shares/:shareId/quote"_s, u"the demo seeds no shared shopping list"_s},
-        {u"/shopping-list/shared/:uuid"_s, u"the demo seeds no shared shopping list"_s},
-    };
+    static const QHash<QString, QString> why{};
     return why;
 }
 
@@ -235,8 +274,17 @@ inline QStringList locationsOf(const QString& pattern) {
         {u"/returns/new/:kind"_s,
          {u"/returns/new/customer_return"_s, u"/returns/new/supplier_return"_s, u"/returns/new/write_off"_s}},
         {u"/voice-mailings/:id"_s, {u"/voice-mailings/1"_s}},
+        // The mailing the window sends first (the demo seeds none).
+        {u"/sms-mailings/:id"_s, {u"/sms-mailings/1"_s}},
         {u"/social-tasks/:id"_s, {u"/social-tasks/1"_s}},
-        {u"/chats/:chatId"_s, {u"/chats/1"_s}},
+        // A client's chat, a supplier's, and one that is both.
+        {u"/chats/:chatId"_s, {u"/chats/1"_s, u"/chats/2"_s, u"/chats/3"_s}},
+        // The owned shop's weekly list with the served shop's quote, the served shop's list
+        // shared to it, and the weekly list's public link.
+        {u"/shopping-list/lists/:listId/quotes"_s, {u"/shopping-list/lists/201/quotes"_s}},
+        {u"/shopping-list/lists/:listId/quotes/:quoteId"_s, {u"/shopping-list/lists/201/quotes/401"_s}},
+        {u"/shopping-list/pending-shares/:shareId/quote"_s, {u"/shopping-list/pending-shares/303/quote"_s}},
+        {u"/shopping-list/shared/:uuid"_s, {u"/shopping-list/shared/c2d7e4f1-0002"_s}},
     };
     if (pattern == u"/settings/:section"_s) {
         QStringList all;
@@ -283,31 +331,17 @@ struct Known {
 };
 
 inline const QList<Known>& knownProblems() {
-    static const QString rows =
-        u"the shell leaves a page 551 px at the smallest window (its folded bars and "
-        u"the banner's thin strip); this list's page does not fold to eight rows yet"_s;
     static const QList<Known> known{
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
-        {u"/transactions-feed | 1024x640 ru"_s, u"#feedRows shows"_s,
-         u"folded below 600 px it shows eight rows in Uzbek; the Russian period chips take a second line, "
-         u"leaving seven"_s},
-        {u"/clients/1 "_s, u"#historyList shows"_s, rows},
-        {u"/statistics "_s, u"#statsListRows shows"_s,
-         u"folded below 600 px (lower heads and rows, less padding) its lists' card shows seven rows; the card's "
-         u"segments, summary and filters above them do not fold yet"_s},
-        {u"/sales-history (of all time)"_s, u"#reportRows shows"_s,
-         u"folded below 740 px (one low row of cards, lower rows) it shows six rows of a long history; eight "
-         u"would need the period chips and the toolbar in one line, which is wider than the page"_s},
-        {u"/operation-reports "_s, u"#reportRows shows"_s, rows},
-        {u"/faq "_s, u"#faqList shows"_s,
-         u"measured since the shell leaves the page more room (its list was under a third of the page before); "
-         u"the page does not fold yet and its list scrolls sideways"_s},
-        {u"/ai-support/imports/42"_s, u"#aiImportRows shows"_s,
-         u"measured since the shell leaves the page more room (its list was under a third of the page before); "
-         u"the page does not fold yet"_s},
+        {u"/clients/1 "_s, u"#historyList shows"_s,
+         u"the history lies under the client's card in the page's own scroll; its tab keeps 460 px for the "
+         u"sub-tabs, two lines of filters, the head and the pager, which leaves five rows"_s},
         {u"/kirim/drafts/1"_s, u"lineBind"_s,
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
+        {u"/sms-mailings/1 "_s, u"QLabel#smsJobClient:"_s,
+         u"a client's name in the mailing's table is one line cut with an ellipsis, the whole name in its "
+         u"tooltip, by design"_s},
         {u"/telegram-mailings "_s, u"#statTileLabel"_s,
          u"a count tile's label is one line cut with an ellipsis as narrow as the row leaves it, by design"_s},
         {u"/shop/tracking "_s, u"a stand-in page: SellerTrackingPage"_s,
@@ -370,7 +404,18 @@ struct DemoWindow {
         rig.run(markLanguageSelected(rig.container()));
         rig.run(markPreAuthQuizSeen(rig.container()));
         rig.container().notifier(onboardingQuizDoneProvider).set(true);
-        if (signedIn) rig.selectShop(devserver::demoOwnedShopId);
+        if (signedIn) {
+            rig.selectShop(devserver::demoOwnedShopId);
+            // An SMS mailing to one client, as the owner sends it: the demo seeds none, and its
+            // page and dialogs are swept as the first one.
+            mailings::BatchMailingPayload mailing;
+            mailing.templateId = 1;
+            mailing.clientIds = {1};
+            mailing.setCurrencyId(1);
+            const std::optional<SettledWrite<qint64>> sent =
+                rig.run(mailings::sendSmsMailing(rig.container(), mailing, devserver::demoOwnedShopId));
+            if (!sent || !sent->recorded() || sent->value != 1) qWarning() << "the sweep's SMS mailing was not sent";
+        }
         window = std::make_unique<MainWindow>(rig.tc->clock());
         rig.container().read(mainWindowStateProvider).bind(window.get(), window->centralArea());
         window->setRoot(new BexloraApp(rig.container()));

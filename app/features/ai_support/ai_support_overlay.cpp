@@ -14,8 +14,13 @@
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 
@@ -29,6 +34,8 @@ constexpr int buttonSize = 40;
 constexpr int edge = 10;
 constexpr int panelBottom = 60;
 constexpr int panelRadius = 16;
+constexpr int gapOverControl = 6;
+constexpr int sliver = 8;
 
 // A soft shadow: rings of falling opacity around the shape, without a blur pass.
 void paintShadow(QPainter& p, const QRectF& shape, qreal radius, int spread, qreal opacity, qreal dy) {
@@ -97,21 +104,48 @@ protected:
     }
 };
 
+// What a user presses or types into.
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The part of w its parents leave shown, in the coordinates of in.
+QRect shownRect(const QWidget* w, const QWidget* in) {
+    QRect r(w->mapTo(in, QPoint(0, 0)), w->size());
+    for (const QWidget* p = w->parentWidget(); p && p != in; p = p->parentWidget())
+        r &= QRect(p->mapTo(in, QPoint(0, 0)), p->size());
+    return r & in->rect();
+}
+
 bool canTakeFocus(QWidget* w) {
     return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus && w->window()->isVisible();
 }
 
 }  // namespace
 
-QRect aiSupportPanelRect(QSize area) {
-    const int h = std::min(680, area.height() - panelBottom - 72);
+QRect aiSupportPanelRect(QSize area, int lift) {
+    const int bottom = panelBottom + lift;
+    const int h = std::min(680, area.height() - bottom - 72);
     const int w = std::min(400, area.width() - 2 * edge);
     if (h <= 200 || w <= 0) return {};
-    return {area.width() - edge - w, area.height() - panelBottom - h, w, h};
+    return {area.width() - edge - w, area.height() - bottom - h, w, h};
 }
 
-QRect aiSupportButtonRect(QSize area) {
-    return {area.width() - edge - buttonSize, area.height() - edge - buttonSize, buttonSize, buttonSize};
+QRect aiSupportButtonRect(QSize area, int lift) {
+    return {area.width() - edge - buttonSize, area.height() - edge - buttonSize - lift, buttonSize, buttonSize};
+}
+
+bool aiSupportCovers(QRect over, QRect control) {
+    const QRect hidden = over & control;
+    if (hidden.isEmpty() || control.isEmpty()) return false;
+    // A sliver along an edge hides none of a control's text.
+    if (hidden.width() <= sliver || hidden.height() <= sliver) return false;
+    const bool large = control.width() >= 6 * over.width() || control.height() >= 6 * over.height();
+    if (!large) return true;
+    if (over.contains(control.center())) return true;
+    return qint64(hidden.width()) * hidden.height() * 4 >= qint64(control.width()) * control.height();
 }
 
 QString aiSupportBadgeText(int count) {
@@ -260,6 +294,8 @@ AiSupportOverlay::AiSupportOverlay(ProviderContainer& container, QWidget* host)
     subscriptions_ += container_.listen(aiSupportPanelProvider, [this] { relayout(); });
     subscriptions_ += container_.listen(aiSupportUnreadProvider, [this] { relayout(); });
     host->installEventFilter(this);
+    // A control of the page that shows, hides or moves may come into the button's corner.
+    qApp->installEventFilter(this);
     setGeometry(host->rect());
     shade_->setGeometry(host->rect());
     shade_->show();
@@ -269,11 +305,27 @@ AiSupportOverlay::AiSupportOverlay(ProviderContainer& container, QWidget* host)
 }
 
 AiSupportOverlay::~AiSupportOverlay() {
+    qApp->removeEventFilter(this);
     if (host_) host_->removeEventFilter(this);
     delete shade_.data();
 }
 
 bool AiSupportOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != host_ && watched->isWidgetType()) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::EnabledChange: {
+            auto* w = static_cast<QWidget*>(watched);
+            if (host_ && w != this && w != shade_.data() && !isAncestorOf(w) && host_->isAncestorOf(w)) placeLater();
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
     if (watched == host_) {
         switch (event->type()) {
         case QEvent::Resize:
@@ -310,10 +362,45 @@ void AiSupportOverlay::removePanel() {
     if (canTakeFocus(back) && !gone->isAncestorOf(back)) back->setFocus(Qt::OtherFocusReason);
 }
 
+void AiSupportOverlay::placeLater() {
+    if (placePending_) return;
+    placePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            placePending_ = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
+}
+
+int AiSupportOverlay::liftOverControls(QSize area) const {
+    if (!host_) return 0;
+    QList<QRect> controls;
+    const QRect column(area.width() - edge - buttonSize, 0, buttonSize, area.height());
+    for (QWidget* w : host_->findChildren<QWidget*>()) {
+        if (!isControl(w) || !w->isVisible() || !w->isEnabled() || w == this || isAncestorOf(w)) continue;
+        const QRect r = shownRect(w, host_);
+        if (r.intersects(column)) controls << r;
+    }
+    int lift = 0;
+    // Up past each control it would hide, as long as it stays within the area.
+    for (int guard = 0; guard < 8; ++guard) {
+        const QRect at = aiSupportButtonRect(area, lift);
+        const auto hidden =
+            std::find_if(controls.begin(), controls.end(), [&](const QRect& c) { return aiSupportCovers(at, c); });
+        if (hidden == controls.end()) return lift;
+        lift = area.height() - edge - hidden->top() + gapOverControl;
+        if (aiSupportButtonRect(area, lift).top() < 0) return 0;
+    }
+    return 0;
+}
+
 void AiSupportOverlay::relayout() {
     const QSize area = size();
     const bool open = container_.read(aiSupportPanelProvider);
-    const QRect panelRect = open ? aiSupportPanelRect(area) : QRect();
+    const int lift = liftOverControls(area);
+    const QRect panelRect = open ? aiSupportPanelRect(area, lift) : QRect();
     if (panelRect.isEmpty()) {
         removePanel();
     } else {
@@ -327,7 +414,7 @@ void AiSupportOverlay::relayout() {
         panel_->setGeometry(panelRect);
     }
 
-    const QRect buttonRect = aiSupportButtonRect(area);
+    const QRect buttonRect = aiSupportButtonRect(area, lift);
     button_->setGeometry(buttonRect);
     button_->refresh();
     button_->raise();

@@ -2,7 +2,8 @@
 // The assistant's layer over the shell: the round button in the lower right corner and, while
 // the panel is open and the window is tall enough, the panel just above it. The layer covers the
 // whole host but takes the mouse only over the button and the panel (its mask), so the shell
-// under it stays usable.
+// under it stays usable. Where a control of the page sits in that corner (a pager's last page on
+// a short window), the button goes up above it.
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
 
@@ -18,10 +19,15 @@ class AiSupportPage;
 class AiSupportBotImage;
 class QLabel;
 
-// Where the panel goes in an area of the given size; empty when it is too low for the panel.
-QRect aiSupportPanelRect(QSize area);
-// Where the button goes in an area of the given size.
-QRect aiSupportButtonRect(QSize area);
+// Where the panel goes in an area of the given size, above the button lifted by lift pixels;
+// empty when it is too low for the panel.
+QRect aiSupportPanelRect(QSize area, int lift = 0);
+// Where the button goes in an area of the given size, lift pixels above its corner.
+QRect aiSupportButtonRect(QSize area, int lift = 0);
+// Whether a floating button at over hides the control at control: more than a sliver of it, or
+// of a control six times as wide or high as the button (a bar, usable around it) its centre or a
+// quarter.
+bool aiSupportCovers(QRect over, QRect control);
 // The badge's text for an unread count: empty for none, "99+" above 99.
 QString aiSupportBadgeText(int count);
 
@@ -100,6 +106,9 @@ protected:
 private:
     void relayout();
     void removePanel();
+    // How far the button goes up from its corner so that it hides no control of the host.
+    int liftOverControls(QSize area) const;
+    void placeLater();
 
     ProviderContainer& container_;
     QPointer<QWidget> host_;
@@ -107,5 +116,6 @@ private:
     AiSupportButton* button_;
     QLabel* badge_;
     QPointer<AiSupportPanel> panel_;
+    bool placePending_ = false;
     Subscriptions subscriptions_;
 };

@@ -280,6 +280,49 @@ private slots:
         rig.tc.settle();
     }
 
+    // A control in the button's corner (a pager's last page on a short window) is never hidden:
+    // the button goes up above it, the open panel above the button, and back down when the
+    // control goes. A control that moves into the corner later is kept clear the same way.
+    void theButtonKeepsOffAControlInItsCorner_data() {
+        // The control's size and its gap to the host's right and bottom edges.
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("gap");
+        QTest::newRow("a pager's last page") << QSize(32, 32) << QPoint(12, 6);
+        QTest::newRow("a confirm button's end") << QSize(160, 44) << QPoint(20, 8);
+    }
+    void theButtonKeepsOffAControlInItsCorner() {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, gap);
+        Rig rig;
+        const QRect corner = aiSupportButtonRect(rig.host->size());
+        const QPoint at(rig.host->width() - gap.x() - size.width(), rig.host->height() - gap.y() - size.height());
+        auto* last = new QToolButton(rig.host);
+        last->setGeometry(QRect(at, size));
+        last->show();
+        rig.tc.settle();
+        QRect b = rig.overlay->button()->geometry();
+        QVERIFY2(!b.intersects(last->geometry()), qPrintable(u"%1,%2"_s.arg(b.y()).arg(last->y())));
+        QCOMPARE(b.right(), corner.right());
+        QCOMPARE(rig.under(last->geometry().center()), last);
+        rig.clickButton();
+        QVERIFY(rig.overlay->panel());
+        QVERIFY(rig.overlay->panel()->geometry().bottom() < b.top());
+
+        last->hide();
+        rig.tc.settle();
+        QCOMPARE(rig.overlay->button()->geometry(), corner);
+
+        last->move(10, at.y());
+        last->show();
+        rig.tc.settle();
+        QCOMPARE(rig.overlay->button()->geometry(), corner);
+        last->move(at);
+        rig.tc.settle();
+        b = rig.overlay->button()->geometry();
+        QVERIFY(!b.intersects(last->geometry()));
+        QCOMPARE(rig.under(last->geometry().center()), last);
+    }
+
     // Only the button and the panel take the mouse; the page under the rest of the layer stays
     // clickable, also after children are added to the host later.
     void clicksBesideTheButtonReachThePage() {

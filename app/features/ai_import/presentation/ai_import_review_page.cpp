@@ -20,6 +20,7 @@
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -102,6 +103,19 @@ AiImportReviewPage::AiImportReviewPage(ProviderContainer& container, QString dra
     action_->setMinimumWidth(160);
     bar->addWidget(action_, 0, Qt::AlignVCenter);
     root->addWidget(bar_);
+    // On a short window the title is lower with the file's name beside it, and the margins thin,
+    // so that the rows keep their room.
+    new PageFold(this, [this, root, titles, card](bool folded) {
+        root->setContentsMargins(folded ? 16 : 24, folded ? 8 : 16, folded ? 16 : 24, folded ? 8 : 16);
+        root->setSpacing(folded ? 6 : 12);
+        titles->setDirection(folded ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        titles->setSpacing(folded ? 12 : 2);
+        titles->setAlignment(fileName_, folded ? Qt::AlignBottom : Qt::Alignment());
+        titles->setStretchFactor(fileName_, folded ? 1 : 0);
+        title_->setProperty("role", folded ? u"title"_s : u"pageTitle"_s);
+        repolish(title_);
+        card->setPadding(folded ? 8 : 16);
+    });
     connect(action_, &AppButton::clicked, this, [this] {
         const AiImportReviewState s = current();
         if (!s.draft || s.isSubmitting) return;

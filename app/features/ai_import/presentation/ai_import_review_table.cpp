@@ -5,6 +5,7 @@
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/chip_painter.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/row_list_view.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -130,6 +131,7 @@ AiImportReviewTable::AiImportReviewTable(AiImportOptionsSection::Setter setter,
     header_ = new AiReviewHeader(list_, this);
     column_->addWidget(header_);
     column_->addWidget(list_, 1);
+    PageFold::withPageOf(this, u"aiImportReviewPage", [this](bool folded) { column_->setSpacing(folded ? 6 : 12); });
     retranslate();
 }
 

@@ -172,6 +172,10 @@ HistoryListView::HistoryListView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows are laid out at the viewport's width and follow it when the window narrows, so the
+    // amount column stands in view under its head: nothing lies beside them to scroll to.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
 }
 

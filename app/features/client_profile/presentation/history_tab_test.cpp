@@ -12,6 +12,7 @@
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QtTest>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
@@ -88,6 +89,26 @@ private slots:
         rig.container().notifier(historyQueryProvider(profilepagetest::clientId)).apply(until);
         rig.settle();
         QCOMPARE(historytabtest::balances(tab), (QStringList{u"—"_s, u"—"_s, u"—"_s}));
+    }
+
+    // A row is as wide as the list at any width: the amount column stands under its head and
+    // the list never scrolls sideways, also after the window narrows.
+    void theRowsKeepWithinTheList() {
+        profilepagetest::PageRig rig;
+        historytabtest::threeRows(rig);
+        rig.selectShop();
+        auto* tab = rig.show(new HistoryTab(rig.container(), profilepagetest::clientId));
+        rig.settle();
+        HistoryListView* list = tab->listView();
+        QCOMPARE(tab->content()->currentWidget(), list);
+        for (const int width : {1280, 860}) {
+            rig.window->resize(width, 860);
+            rig.settle();
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                QVERIFY2(list->visualRect(list->model()->index(row, 0)).width() <= list->viewport()->width(),
+                         qPrintable(u"%1 at %2"_s.arg(row).arg(width)));
+        }
     }
 
     void aSaleIsOneRowThatOpens() {

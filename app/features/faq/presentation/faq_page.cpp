@@ -6,11 +6,13 @@
 #include "features/faq/presentation/faq_list_model.h"
 #include "features/faq/presentation/faq_row_delegate.h"
 #include "shared/format/bold_spans.h"
+#include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -185,8 +187,11 @@ FaqPage::FaqPage(ProviderContainer& container, std::optional<qint64> id, QWidget
     list_ = new QListView;
     list_->setObjectName(u"faqList"_s);
     list_->setModel(model_);
-    list_->setItemDelegate(new FaqRowDelegate(list_));
+    auto* rows = new FaqRowDelegate(list_);
+    list_->setItemDelegate(rows);
     list_->setFrameShape(QFrame::NoFrame);
+    // The rows wrap at the list's width: nothing lies beside them to scroll to.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setResizeMode(QListView::Adjust);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -210,6 +215,17 @@ FaqPage::FaqPage(ProviderContainer& container, std::optional<qint64> id, QWidget
     row->addWidget(detailCard, 1);
     body_->addWidget(content);
     column->addWidget(body_, 1);
+
+    // On a short window the margins thin and the rows lower, so the list keeps eight of them.
+    new PageFold(this, [=, this](bool folded) {
+        column->setContentsMargins(folded ? 16 : 24, folded ? 10 : 20, folded ? 16 : 24, folded ? 8 : 16);
+        column->setSpacing(folded ? 8 : 16);
+        title_->setProperty("role", folded ? u"title"_s : u"pageTitle"_s);
+        repolish(title_);
+        listCard->body()->setContentsMargins(1, folded ? 4 : 8, 1, folded ? 4 : 8);
+        rows->setCompact(folded);
+        list_->doItemsLayout();
+    });
 
     subscriptions_ += container_.listen(faqsProvider, [this] { render(); });
     retranslate();

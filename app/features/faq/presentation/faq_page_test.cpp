@@ -8,12 +8,14 @@
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/error_view.h"
 #include "testkit/test_registry.h"
+#include "testkit/text_fit.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 #include "shared/models/json_io.h"
@@ -54,6 +56,36 @@ private slots:
             bad[key] = value;
             QVERIFY_THROWS_EXCEPTION(std::exception, FaqItem::fromJson(bad));
         }
+    }
+
+    // A row is as wide as the list: questions long enough to wrap never push the list sideways,
+    // and a short page (folded) still shows eight whole rows of them.
+    void theRowsKeepWithinTheList_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("short: folded") << QSize(1000, 560) << 8;
+        QTest::newRow("tall") << QSize(1280, 800) << 8;
+    }
+    void theRowsKeepWithinTheList() {
+        QFETCH(QSize, window);
+        QFETCH(int, rows);
+        Rig rig;
+        rig.signIn();
+        Json items = Json::array();
+        for (int i = 1; i <= 20; ++i)
+            items.push_back(faqJson(i, "Как добавить нового клиента и записать его первый долг в тетрадь?"));
+        rig.scriptList(items);
+        rig.scriptDetails();
+        widgettest::HostFixture host(window);
+        auto* page = host.setContent(new FaqPage(rig.container(), std::nullopt));
+        rig.settle();
+        QListView* list = page->list();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            QVERIFY2(list->visualRect(page->model()->index(row)).width() <= list->viewport()->width(),
+                     qPrintable(QString::number(row)));
+        QVERIFY2(testkit::wholeRowsShown(list) >= rows, qPrintable(QString::number(testkit::wholeRowsShown(list))));
     }
 
     // What the body shows: the list beside the detail, the empty card, the error with its retry;

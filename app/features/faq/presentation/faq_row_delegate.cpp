@@ -11,13 +11,14 @@
 namespace faq {
 
 namespace {
-constexpr int pad = 14;
+constexpr int roomyPad = 14;
+constexpr int compactPad = 8;
 constexpr int box = 32;
 constexpr int viewsWidth = 56;
 constexpr char16_t helpGlyph = 0xe8fd;
 constexpr char16_t eyeGlyph = 0xe8f4;
 
-QRect textRect(const QRect& row) { return row.adjusted(pad + box + 12, pad, -(pad + viewsWidth), -pad); }
+QRect textRect(const QRect& row, int pad) { return row.adjusted(pad + box + 12, pad, -(pad + viewsWidth), -pad); }
 
 QString elidedLines(const QString& text, const QFont& font, int width, int maxLines, int* lines) {
     QTextLayout layout(text, font);
@@ -39,12 +40,15 @@ QString elidedLines(const QString& text, const QFont& font, int width, int maxLi
 }
 }  // namespace
 
+int FaqRowDelegate::pad() const { return compact_ ? compactPad : roomyPad; }
+
 QSize FaqRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QFont font = theme::uiFont(14, QFont::Medium);
+    const int width = option.rect.width();
     int lines = 1;
-    (void)elidedLines(index.data().toString(), font,
-                      std::max(80, textRect(QRect(0, 0, option.rect.width(), 0)).width()), 3, &lines);
-    return {option.rect.width(), std::max(box, lines * QFontMetrics(font).height()) + 2 * pad + 1};
+    (void)elidedLines(index.data().toString(), font, std::max(80, textRect(QRect(0, 0, width, 0), pad()).width()),
+                      maxLines(), &lines);
+    return {width, std::max(box, lines * QFontMetrics(font).height()) + 2 * pad() + 1};
 }
 
 void FaqRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -54,6 +58,7 @@ void FaqRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect row = option.rect;
+    const int pad = this->pad();
     if (selected) p->fillRect(row, withAlpha(primary, 0.08));
     const QRect boxRect(row.left() + pad, row.top() + pad, box, box);
     p->setPen(Qt::NoPen);
@@ -64,11 +69,11 @@ void FaqRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, cons
     p->drawText(boxRect, Qt::AlignCenter, QString(QChar(helpGlyph)));
 
     const QFont font = theme::uiFont(14, QFont::Medium);
-    const QRect text = textRect(row);
+    const QRect text = textRect(row, pad);
     int lines = 1;
     p->setFont(font);
     p->setPen(selected ? primary : colors.onSurface);
-    const QString shown = elidedLines(index.data().toString(), font, text.width(), 3, &lines);
+    const QString shown = elidedLines(index.data().toString(), font, text.width(), maxLines(), &lines);
     // A short question stands level with its icon.
     const int textHeight = lines * QFontMetrics(font).height();
     const QRect level(text.left(), std::max(text.top(), boxRect.center().y() - textHeight / 2), text.width(),

@@ -10,6 +10,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/no_access_view.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/spinner.h"
 #include "theme/app_theme.h"
@@ -68,6 +69,7 @@ ReportTabs::ReportTabs(ProviderContainer& container, ReportTabsPlan plan, QWidge
     : QWidget(parent), container_(container), plan_(std::move(plan)) {
     setObjectName(u"reportTabs"_s);
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     tabs_ = new PageTabBar(u"reportTabBar"_s, this);
@@ -89,6 +91,22 @@ ReportTabs::ReportTabs(ProviderContainer& container, ReportTabsPlan plan, QWidge
     show(plan_.first);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { show(index); });
     retranslate();
+}
+
+ReportTabs::~ReportTabs() {
+    // A tab bar lent to the page's title line goes with its views.
+    if (tabs_->parentWidget() != this) delete tabs_;
+}
+
+void ReportTabs::moveTabBar(QBoxLayout* line) {
+    if (line) {
+        column_->removeWidget(tabs_);
+        line->addWidget(tabs_, 0, Qt::AlignBottom);
+    } else if (tabs_->parentWidget() != this) {
+        tabs_->setParent(this);
+        column_->insertWidget(0, tabs_, 0, Qt::AlignLeft);
+        tabs_->show();
+    }
 }
 
 void ReportTabs::show(int index) {
@@ -152,6 +170,7 @@ OperationReportPage::OperationReportPage(ProviderContainer& container, Operation
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
     auto* titleLine = new QHBoxLayout;
+    titleLine_ = titleLine;
     titleLine->setSpacing(12);
     title_ = plainLabel(QString(), this);
     title_->setObjectName(u"reportTitle"_s);
@@ -161,6 +180,7 @@ OperationReportPage::OperationReportPage(ProviderContainer& container, Operation
     shop_->setObjectName(u"reportShopName"_s);
     shop_->setTextFormat(Qt::PlainText);
     titleLine->addWidget(shop_, 0, Qt::AlignBottom);
+    titleLine->addSpacing(12);
     titleLine->addStretch(1);
     column->addLayout(titleLine);
 
@@ -184,9 +204,22 @@ OperationReportPage::OperationReportPage(ProviderContainer& container, Operation
     body_->addWidget(lockPane);
     column->addWidget(body_, 1);
 
+    fold_ = new PageFold(this, [this](bool folded) {
+        title_->setFont(theme::uiFont(folded ? 20 : 24, QFont::DemiBold));
+        placeTabs();
+    });
     subscriptions_ += container_.listen(operationReportsAccessProvider, [this] { render(); });
     subscriptions_ += container_.listen(selectedShopProvider, [this] { render(); });
     retranslate();
+}
+
+void OperationReportPage::placeTabs() {
+    // The stretch closing the title line goes, so that the tabs come before it.
+    if (QLayoutItem* last = titleLine_->itemAt(titleLine_->count() - 1); last && last->spacerItem() &&
+                                                                         last->spacerItem()->expandingDirections())
+        delete titleLine_->takeAt(titleLine_->count() - 1);
+    if (tabs_) tabs_->moveTabBar(fold_ && fold_->isFolded() ? titleLine_ : nullptr);
+    titleLine_->addStretch(1);
 }
 
 OperationReportPage::~OperationReportPage() { subscriptions_.clear(); }
@@ -239,8 +272,11 @@ void OperationReportPage::render() {
         body_->addWidget(built);
         if (old) {
             body_->removeWidget(old);
+            old->hide();
+            if (auto* gone = qobject_cast<ReportTabs*>(old)) gone->tabBar()->hide();
             old->deleteLater();
         }
+        placeTabs();
     }
     body_->setCurrentWidget(tabs_ ? static_cast<QWidget*>(tabs_) : static_cast<QWidget*>(salesView_));
 }

@@ -10,8 +10,11 @@
 
 class ErrorView;
 class NoAccessView;
+class PageFold;
 class PageTabBar;
 class ProviderContainer;
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -47,9 +50,13 @@ class ReportTabs : public QWidget {
     Q_OBJECT
 public:
     ReportTabs(ProviderContainer& container, ReportTabsPlan plan, QWidget* parent = nullptr);
+    ~ReportTabs() override;
 
     const ReportTabsPlan& plan() const { return plan_; }
     PageTabBar* tabBar() const { return tabs_; }
+    // Puts the tab bar at the end of line (the page's title line on a short window), or back
+    // above the views for none.
+    void moveTabBar(QBoxLayout* line);
     // The view of a tab once it has been shown.
     ReportView* view(OperationReportTab tab) const;
     ReportView* currentView() const;
@@ -63,6 +70,7 @@ private:
 
     ProviderContainer& container_;
     ReportTabsPlan plan_;
+    QVBoxLayout* column_;
     PageTabBar* tabs_;
     QStackedWidget* stack_;
     QList<ReportView*> views_;
@@ -99,11 +107,15 @@ private:
     void render();
     void retranslate();
     void applyCompact();
+    // On a short window the title is lower and the tabs stand on its line.
+    void placeTabs();
 
     ProviderContainer& container_;
     OperationReportPageArgs args_;
     QVBoxLayout* column_ = nullptr;
+    QHBoxLayout* titleLine_ = nullptr;
     bool compact_ = false;
+    PageFold* fold_ = nullptr;
     QLabel* title_;
     QLabel* shop_;
     QStackedWidget* body_;

@@ -11,6 +11,7 @@
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_button.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/page_fold.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
@@ -18,6 +19,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -78,6 +80,19 @@ ReportToolbar::ReportToolbar(ProviderContainer& container, ReportKey key, bool s
     range_ = plainLabel(u"secondary"_s, this);
     range_->setObjectName(u"reportRange"_s);
     line->addWidget(range_);
+    periodButton_ = new AppButton(AppButton::Variant::Chip, this);
+    periodButton_->setObjectName(u"reportPeriodMenu"_s);
+    periodButton_->setProperty("menuIndicator", false);
+    periodMenu_ = new QMenu(periodButton_);
+    for (FeedPeriod period : feed::allFeedPeriods) {
+        QAction* entry = periodMenu_->addAction(QString());
+        entry->setCheckable(true);
+        entry->setData(int(period));
+        connect(entry, &QAction::triggered, this, [this, period] { select(period); });
+    }
+    periodButton_->setMenu(periodMenu_);
+    periodButton_->hide();
+    line->addWidget(periodButton_);
     line->addStretch(1);
 
     currencyBox_ = new QWidget(this);
@@ -116,7 +131,17 @@ ReportToolbar::ReportToolbar(ProviderContainer& container, ReportKey key, bool s
         chips_[int(period)] = chip;
         flow->addWidget(chip);
     }
+    chipsRow_ = chips;
     column->addWidget(chips);
+    // A short window: the chips' line goes, the button on the toolbar's line drops them, and the
+    // currency choice is as low as the line.
+    PageFold::withPageOf(this, u"operationReportPage", [this, column](bool folded) {
+        chipsRow_->setVisible(!folded);
+        periodButton_->setVisible(folded);
+        column->setSpacing(folded ? 6 : 10);
+        currency_->setProperty("role", folded ? u"dense"_s : QString());
+        repolish(currency_);
+    });
     retranslate();
 }
 
@@ -171,6 +196,13 @@ void ReportToolbar::render() {
         chip->setText(reportPeriodChipLabel(period, period == s.period ? s.customRange : std::nullopt));
     }
     chips_[int(FeedPeriod::custom)]->setIcon(glyphIcon(reportglyphs::dateRange, AppTheme::colors().onSurface, 18));
+    periodButton_->setText(reportPeriodChipLabel(s.period, s.customRange));
+    periodButton_->setIcon(glyphIcon(reportglyphs::dateRange, AppTheme::colors().onSurface, 18));
+    for (QAction* entry : periodMenu_->actions()) {
+        const auto period = FeedPeriod(entry->data().toInt());
+        entry->setText(reportPeriodChipLabel(period, period == s.period ? s.customRange : std::nullopt));
+        entry->setChecked(period == s.period);
+    }
 
     const QSignalBlocker quiet(currency_);
     currency_->clear();

@@ -1,7 +1,8 @@
 #pragma once
 // A report's toolbar: the return direction (when both are open), the period's days, the
 // currency choice (the sales options, else the catalogue with two or more currencies) and
-// refresh; under it the seven period chips, the custom one opening the range picker.
+// refresh; under it the seven period chips, the custom one opening the range picker. On a short
+// window the chips fold into one button on the toolbar's line that drops them as a menu.
 #include "core/shop/shop_models.h"
 #include "features/operation_reports/operation_reports_controller.h"
 
@@ -14,6 +15,7 @@ class AppButton;
 class ProviderContainer;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace opreports {
@@ -37,6 +39,8 @@ public:
     QWidget* currencyBox() const { return currencyBox_; }
     QToolButton* refreshButton() const { return refresh_; }
     AppButton* chip(FeedPeriod period) const { return chips_[int(period)]; }
+    // The folded chips: the period shown, its menu the periods.
+    AppButton* periodMenuButton() const { return periodButton_; }
     // Whether the currency choice lists the sales options (else the catalogue).
     bool listsOptions() const { return listsOptions_; }
 
@@ -61,6 +65,9 @@ private:
     QComboBox* currency_ = nullptr;
     QToolButton* refresh_ = nullptr;
     AppButton* chips_[7] = {};
+    QWidget* chipsRow_ = nullptr;
+    AppButton* periodButton_ = nullptr;
+    QMenu* periodMenu_ = nullptr;
     OperationReportState state_;
     QList<Currency> catalogue_;
     QDate today_;

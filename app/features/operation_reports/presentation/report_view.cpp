@@ -17,6 +17,7 @@
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/spinner.h"
@@ -120,6 +121,11 @@ ReportView::ReportView(ProviderContainer& container, ReportKey key, bool showSeg
     cardColumn_->addWidget(body_, 1);
     column->addWidget(card, 1);
 
+    PageFold::withPageOf(this, u"operationReportPage", [this](bool folded) {
+        folded_ = folded;
+        const int pad = folded ? 6 : 10;
+        if (header_) header_->layout()->setContentsMargins(reportSidePadding, pad, reportSidePadding, pad);
+    });
     subscriptions_ += container_.listen(currenciesProvider, [this] { render(); });
     subscriptions_ += container_.listen(selectedShopProvider, [this] { render(); });
     retranslate();
@@ -173,7 +179,8 @@ void ReportView::render() {
         const bool sales = s.type == OperationReportType::sales;
         QList<TableHeaderRow::Column> heads;
         for (int flex : reportColumnFlex(s.type)) heads << TableHeaderRow::Column{QString(), flex};
-        header_ = new TableHeaderRow(heads, {reportSidePadding, 10, reportSidePadding, 10}, this);
+        const int pad = folded_ ? 6 : 10;
+        header_ = new TableHeaderRow(heads, {reportSidePadding, pad, reportSidePadding, pad}, this);
         header_->setObjectName(u"reportHeader"_s);
         const int amountColumn = sales ? 3 : 4;
         header_->label(amountColumn)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

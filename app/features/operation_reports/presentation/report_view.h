@@ -72,6 +72,8 @@ private:
     ProviderContainer& container_;
     const ReportKey key_;
     bool compact_ = false;
+    // A short window: the table's head is lower.
+    bool folded_ = false;
     QVBoxLayout* column_ = nullptr;
     class ReportRowDelegate* delegate_ = nullptr;
     ReportToolbar* toolbar_ = nullptr;

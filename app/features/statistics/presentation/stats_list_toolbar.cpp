@@ -11,6 +11,7 @@
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/page_fold.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
 
@@ -67,6 +68,14 @@ StatsListToolbar::StatsListToolbar(ProviderContainer& container, StatsClientList
     connect(range_, &QPushButton::clicked, this, [this] {
         render();  // the chip shows the range, not its own toggling
         if (!picking_) spawn(pickRange(this), this);
+    });
+
+    // On a short window the sort choice is as low as the chips beside it.
+    PageFold::withPageOf(this, u"statisticsPage", [this](bool folded) {
+        sort_->setProperty("role", folded ? u"dense"_s : QString());
+        repolish(sort_);
+        sort_->setMinimumHeight(folded ? 32 : 0);
+        sort_->setMaximumHeight(folded ? 32 : QWIDGETSIZE_MAX);
     });
 
     clearHolder_ = new QWidget(this);

@@ -61,7 +61,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     static constexpr int rowHeight = 56;
     // Lower rows, for a page folded on a short window.
-    static constexpr int compactRowHeight = 40;
+    static constexpr int compactRowHeight = 38;
     void setCompact(bool compact) { compact_ = compact; }
     bool isCompact() const { return compact_; }
 

@@ -135,9 +135,17 @@ TransactionsFeedView::TransactionsFeedView(ProviderContainer& container, FeedSou
     card->body()->addWidget(body_, 1);
     column->addWidget(card, 1);
 
-    // Folded with the page it lies in on a short window: closer parts, lower cards and rows.
-    PageFold::withPageOf(this, u"transactionsFeedPage", [this, column](bool folded) {
+    // Folded with the page it lies in on a short window: closer parts, lower cards and rows, and
+    // refresh beside the currency, so that the period chips keep to one line.
+    PageFold::withPageOf(this, u"transactionsFeedPage", [this, column, top, periodRow](bool folded) {
         column->setSpacing(folded ? 6 : 14);
+        if (folded) {
+            periodRow->removeWidget(refresh_);
+            top->addWidget(refresh_, 0, Qt::AlignVCenter);
+        } else {
+            top->removeWidget(refresh_);
+            periodRow->addWidget(refresh_, 0, Qt::AlignTop);
+        }
         for (FeedSummaryCard* c : cards_->findChildren<FeedSummaryCard*>())
             c->setFixedHeight(folded ? 54 : c->sizeHint().height());
         header_->layout()->setContentsMargins(feedSidePadding, folded ? 5 : 10, feedSidePadding + feedChevronWidth,
