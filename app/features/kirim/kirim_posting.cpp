@@ -30,10 +30,11 @@ void kpReloadAfterReceipt(ProviderContainer& container) {
 
 kirim::KirimWriteOutcome kpWritten(ProviderContainer& container, const ApiFailure* failure,
                                    const QPointer<QObject>& screen) {
-    if (!screen) return {kirim::KirimWriteResult::closed, {}};
-    if (failure) return {kirim::KirimWriteResult::failed, localizedMessage(*failure)};
+    using Outcome = kirim::KirimWriteOutcome;
+    if (!screen) return Outcome::of(kirim::KirimWriteResult::closed);
+    if (failure) return Outcome::failed(kirim::KirimWriteResult::failed, *failure);
     kpReloadAfterReceipt(container);
-    return {kirim::KirimWriteResult::done, {}};
+    return Outcome::of(kirim::KirimWriteResult::done);
 }
 
 }  // namespace
@@ -65,9 +66,9 @@ QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& contain
     auto sending = container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
     const ApiResult<Json> sent = co_await std::move(sending);
     if (!sent.isSuccess())
-        co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::failed, localizedMessage(sent.failure())};
+        co_return KirimDraftDeleteOutcome::failed(KirimDraftDeleteResult::failed, sent.failure());
     container.invalidate(kirimDraftsProvider);
-    co_return KirimDraftDeleteOutcome{KirimDraftDeleteResult::deleted, {}};
+    co_return KirimDraftDeleteOutcome::of(KirimDraftDeleteResult::deleted);
 }
 
 }  // namespace kirim

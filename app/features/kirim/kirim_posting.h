@@ -3,6 +3,7 @@
 // with the same key, the sold-cost confirmation, new products made once), saving and deleting a
 // server draft, and the edits of a posted receipt from its dialogs.
 #include "core/network/settled_write.h"
+#include "core/network/write_outcome.h"
 #include "core/permissions/capabilities.h"
 #include "features/kirim/data/kirim_line.h"
 #include "features/kirim/data/kirim_models.h"
@@ -28,13 +29,10 @@ namespace kirim {
 // A posted receipt edited or a delivery cancelled from its dialog.
 enum class KirimWriteResult {
     done,    // the service took it; the receipts and the suppliers reload
-    failed,  // message holds why
+    failed,  // the failure says why
     closed,  // the screen went meanwhile: the answer is dropped and nothing reloads
 };
-struct KirimWriteOutcome {
-    KirimWriteResult result = KirimWriteResult::failed;
-    QString message;
-};
+using KirimWriteOutcome = WriteOutcome<KirimWriteResult>;
 
 // Sends every line of the receipt with its new texts, in the selected shop. screen is the
 // dialog that asked.
@@ -68,12 +66,9 @@ struct KirimDraftOutcome {
     QString message;
 };
 
+// failed carries the service's failure.
 enum class KirimDraftDeleteResult { deleted, failed };
-struct KirimDraftDeleteOutcome {
-    KirimDraftDeleteResult result = KirimDraftDeleteResult::failed;
-    // The service's reason when it failed.
-    QString message;
-};
+using KirimDraftDeleteOutcome = WriteOutcome<KirimDraftDeleteResult>;
 
 // Deletes one draft of the selected shop (shop 0 without one); the drafts reload once it is gone.
 QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& container, qint64 draftId);
