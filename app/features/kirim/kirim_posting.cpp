@@ -65,8 +65,7 @@ QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& contain
     const qint64 shopId = container.read(kirimShopIdProvider);
     auto sending = container.read(kirimRepositoryProvider).deleteDraft(shopId, draftId);
     const ApiResult<Json> sent = co_await std::move(sending);
-    if (!sent.isSuccess())
-        co_return KirimDraftDeleteOutcome::failed(KirimDraftDeleteResult::failed, sent.failure());
+    if (!sent.isSuccess()) co_return KirimDraftDeleteOutcome::failed(KirimDraftDeleteResult::failed, sent.failure());
     container.invalidate(kirimDraftsProvider);
     co_return KirimDraftDeleteOutcome::of(KirimDraftDeleteResult::deleted);
 }
@@ -136,7 +135,8 @@ QCoro::Task<ApiResult<Json>> kpSend(KirimRepository* repository, qint64 shopId,
 
 namespace kirim {
 
-KirimPosting::KirimPosting(ProviderContainer& container, KirimFormController& form) : container_(container), form_(form) {}
+KirimPosting::KirimPosting(ProviderContainer& container, KirimFormController& form)
+    : container_(container), form_(form) {}
 
 KirimPosting::~KirimPosting() = default;
 
@@ -198,7 +198,8 @@ QCoro::Task<KirimSubmitOutcome> KirimPosting::post(Capabilities caps) {
     }
     const KirimCapabilities flags = *form_.capabilities();
     if (form_.openingStock() && !flags.openingStock()) co_return stop(kirim_texts::noOpeningStock());
-    if (!form_.openingStock() && form_.paymentMethod() != u"nasiya" && !form_.orderSettlement() && !flags.deliveryPayment())
+    if (!form_.openingStock() && form_.paymentMethod() != u"nasiya" && !form_.orderSettlement() &&
+        !flags.deliveryPayment())
         co_return stop(kirim_texts::noPayment());
     if (flags.unitsCurrencies() || form_.openingStock()) {
         auto structured = postStructured(std::move(caps));
@@ -223,7 +224,8 @@ QCoro::Task<KirimSubmitOutcome> KirimPosting::postStructured(Capabilities caps) 
         const int n = i + 1;
         if (!l->product) {
             if (!owner)
-                co_return stop(kirim_texts::line(n, u": выберите товар со склада", u"-qator: mahsulotni ombordan tanlang"));
+                co_return stop(
+                    kirim_texts::line(n, u": выберите товар со склада", u"-qator: mahsulotni ombordan tanlang"));
             const std::optional<double> saleFx = form_.saleFxFor(*l);
             const QString saleText = decimalText(l->salePrice);
             const bool priced = kpNumber(saleText) > 0;
@@ -406,9 +408,7 @@ QCoro::Task<KirimSubmitOutcome> KirimPosting::send(std::shared_ptr<const KirimSe
     co_return handleResult(sent);
 }
 
-bool KirimPosting::SentProduct::matches(const KirimProduct& product) const {
-    return kpIsSent(product, name, code);
-}
+bool KirimPosting::SentProduct::matches(const KirimProduct& product) const { return kpIsSent(product, name, code); }
 
 FindWritten<KirimProduct> KirimPosting::findMade(SentProduct sent) {
     KirimRepository* repository = &this->repository();
@@ -423,7 +423,7 @@ FindWritten<KirimProduct> KirimPosting::findMade(SentProduct sent) {
 }
 
 QCoro::Task<SettledWrite<KirimProduct>> KirimPosting::makeProduct(LinePtr line, std::optional<double> price,
-                                                                         qint64 currencyId) {
+                                                                  qint64 currencyId) {
     using Made = SettledWrite<KirimProduct>;
     const QString key = line->lineKey;
     const auto settled = [this] {
@@ -507,8 +507,9 @@ QCoro::Task<KirimDraftOutcome> KirimPosting::saveDraft() {
         form_.emitChanged();
         // A 409: the receipt of this draft was taken already; the draft stays as it is.
         const ApiFailure& failure = saved.failure();
-        co_return KirimDraftOutcome{KirimDraftResult::failed, std::nullopt,
-                                    failure.statusCode == 409 ? kirim_texts::draftReceived() : localizedMessage(failure)};
+        co_return KirimDraftOutcome{
+            KirimDraftResult::failed, std::nullopt,
+            failure.statusCode == 409 ? kirim_texts::draftReceived() : localizedMessage(failure)};
     }
     if (const std::optional<qint64> id = kirimread::integer(kirimread::at(saved.data(), "id"))) form_.setDraftId(*id);
     form_.emitChanged();
