@@ -119,7 +119,7 @@ bool lwDeliveryCancel(LwRig& rig) {
                       Reply::json(200, Json{{"message", "ok"}}));
     QObject screen;
     const auto done = rig.run(kirim::cancelKirimDelivery(rig.container(), 5, &screen));
-    return done && done->result == kirim::KirimWriteResult::done;
+    return done && done->status == kirim::KirimWriteResult::done;
 }
 
 bool lwRecordEdit(LwRig& rig) {

@@ -2,9 +2,9 @@
 // Goods receipt's shared loaders: the posted receipts, one receipt, one delivery group and the
 // drafts of the selected shop, each watching only the shop's id; the one helper that reloads
 // them all after a receipt was posted, edited or cancelled; and the goods-receipt form's state.
-// The repository and its provider come with data/kirim_repository.h.
+// The repository and its provider come with data/kirim_repository.h, the writes with
+// kirim_posting.h.
 #include "core/currency/currency_models.h"
-#include "core/network/settled_write.h"
 #include "core/permissions/capabilities.h"
 #include "core/state/provider.h"
 #include "core/state/subscription.h"
@@ -13,12 +13,11 @@
 #include "features/kirim/data/kirim_line.h"
 #include "features/kirim/data/kirim_models.h"
 #include "features/kirim/data/kirim_repository.h"
+#include "features/kirim/kirim_posting.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
@@ -69,49 +68,6 @@ struct KirimTotal {
     bool operator==(const KirimTotal&) const = default;
 };
 
-// A posted receipt edited or a delivery cancelled from its dialog.
-enum class KirimWriteResult {
-    done,    // the service took it; the receipts and the suppliers reload
-    failed,  // message holds why
-    closed,  // the screen went meanwhile: the answer is dropped and nothing reloads
-};
-struct KirimWriteOutcome {
-    KirimWriteResult result = KirimWriteResult::failed;
-    QString message;
-};
-
-// Sends every line of the receipt with its new texts, in the selected shop. screen is the
-// dialog that asked.
-QCoro::Task<KirimWriteOutcome> saveKirimInvoice(ProviderContainer& container, qint64 invoiceId, bool confirmSoldEdit,
-                                                qint64 currencyId, QList<SupplierInvoiceEdit> products,
-                                                QPointer<QObject> screen);
-// Cancels the delivery with all its receipts, in the selected shop.
-QCoro::Task<KirimWriteOutcome> cancelKirimDelivery(ProviderContainer& container, qint64 groupId,
-                                                   QPointer<QObject> screen);
-
-enum class KirimSubmitResult {
-    posted,    // the service took it: the screen says so and closes with true
-    stopped,   // a check or the service refused it; error() holds why, every input stays
-    lost,      // the answer was lost: what went into it stays locked, and the next press sends the
-               // same receipt with the same key
-    declined,  // the owner did not confirm a sold-cost edit: nothing posted, no error
-    busy,      // a posting runs already
-    closed,    // the form was closed meanwhile
-};
-struct KirimSubmitOutcome {
-    KirimSubmitResult result = KirimSubmitResult::stopped;
-    std::optional<QString> error;
-};
-
-enum class KirimDraftResult { saved, failed, busy, closed };
-struct KirimDraftOutcome {
-    KirimDraftResult result = KirimDraftResult::failed;
-    // The draft's id once saved.
-    std::optional<qint64> draftId;
-    // Why it failed (the screen's error toast unless the save was silent).
-    QString message;
-};
-
 enum class KirimRateResult {
     saved,
     refused,      // out of range: rateError() says so, nothing was sent
@@ -122,19 +78,6 @@ enum class KirimRateResult {
 };
 
 enum class KirimScanResult { added, notFound, closed, locked };
-
-// A posting as it went out, kept while its answer is lost.
-struct KirimSentPosting;
-
-enum class KirimDraftDeleteResult { deleted, failed };
-struct KirimDraftDeleteOutcome {
-    KirimDraftDeleteResult result = KirimDraftDeleteResult::failed;
-    // The service's reason when it failed.
-    QString message;
-};
-
-// Deletes one draft of the selected shop (shop 0 without one); the drafts reload once it is gone.
-QCoro::Task<KirimDraftDeleteOutcome> deleteKirimDraft(ProviderContainer& container, qint64 draftId);
 
 // The state of one goods-receipt form, without widgets: its lines, supplier, payment, rate and
 // busy flags, the checks, the two posting forms and the server draft. The screen reads the
@@ -150,9 +93,7 @@ class KirimFormController : public QObject, public std::enable_shared_from_this<
     Q_OBJECT
 public:
     using LinePtr = std::shared_ptr<KirimLine>;
-    // Asks the owner whether the profit of goods already sold may be counted anew; false or no
-    // answer ends the posting without error.
-    using SoldEditConfirm = std::function<QCoro::Task<bool>()>;
+    using SoldEditConfirm = KirimPosting::SoldEditConfirm;
 
     static constexpr qint64 phoneLookupDelayMs = 450;
     static constexpr int productSuggestionCount = 8;
@@ -183,6 +124,8 @@ public:
     bool supplierLocked() const { return supplierLocked_; }
     // Neither locked by the document nor a revision.
     bool supplierEditable() const { return !supplierLocked_ && !isRevision() && !postingUnsettled(); }
+    std::optional<ShopInfo> shopInfo() const;
+    Capabilities userCapabilities() const;
     bool canOpeningStock() const;
     // The user may type costs: not a receipt of another shop, and the owner, or the shop's
     // information not loaded yet, or its "seller_can_edit_kirim_price" not false.
@@ -255,6 +198,10 @@ public:
     std::optional<double> fxFor(const KirimLine& line) const;
     std::optional<double> saleFxFor(const KirimLine& line) const;
     QList<KirimTotal> totals() const;
+    // The currency a line's cost goes out in: sums for a converted dollar line, else its own, its
+    // product's or the shop's.
+    qint64 itemCurrencyOf(const KirimLine& line) const;
+    qint64 shopCurrencyId() const;
 
     // ---- the rate card ----
     const std::optional<ShopUsdRate>& usdRate() const { return usdRate_; }
@@ -272,35 +219,42 @@ public:
     // ---- checking, posting, drafts ----
     // The first problem of the receipt, or none.
     std::optional<QString> validate() const;
-    bool submitting() const { return submitting_; }
+    bool submitting() const { return posting_->submitting(); }
     // A new product's create lost its answer and the catalogue is being asked whether it was
     // made: the lines stay as they were sent until it is known.
-    bool settlingProduct() const { return settlingProduct_; }
+    bool settlingProduct() const { return posting_->settlingProduct(); }
     // Lines whose new product may have been made, unknown yet: the next posting looks for it
     // before it creates anything.
-    bool hasUnsettledProduct() const { return !unsettledProducts_.isEmpty(); }
-    bool savingDraft() const { return savingDraft_; }
+    bool hasUnsettledProduct() const { return posting_->hasUnsettledProduct(); }
+    bool savingDraft() const { return posting_->savingDraft(); }
     // The last posting's answer was lost: it may be recorded. Until the same receipt is sent
     // again and answered (or the form is left), nothing that went into it can change, and the
     // next posting sends it as it was, with the same key.
-    bool postingUnsettled() const { return unsettledPosting_ != nullptr; }
-    bool canSubmit() const { return !submitting_ && !lines_.isEmpty(); }
+    bool postingUnsettled() const { return posting_->unsettled(); }
+    bool canSubmit() const { return !submitting() && !lines_.isEmpty(); }
     // Not while a posting's answer is lost: a draft of goods that may have been received could be
     // received again.
-    bool canSaveDraft() const { return !submitting_ && !savingDraft_ && !lines_.isEmpty() && !postingUnsettled(); }
-    const std::optional<QString>& error() const { return error_; }
-    void setSoldEditConfirm(SoldEditConfirm confirm) { soldEditConfirm_ = std::move(confirm); }
+    bool canSaveDraft() const { return !submitting() && !savingDraft() && !lines_.isEmpty() && !postingUnsettled(); }
+    const std::optional<QString>& error() const { return posting_->error(); }
+    void setSoldEditConfirm(SoldEditConfirm confirm) { posting_->setSoldEditConfirm(std::move(confirm)); }
     // Checks and posts; on success the receipt, supplier and warehouse loaders reload.
-    QCoro::Task<KirimSubmitOutcome> submit();
+    QCoro::Task<KirimSubmitOutcome> submit() { return posting_->submit(); }
     // The server draft as it would be saved.
     Json draftBody() const;
-    QCoro::Task<KirimDraftOutcome> saveDraft();
+    QCoro::Task<KirimDraftOutcome> saveDraft() { return posting_->saveDraft(); }
 
     // ---- leaving ----
     bool leaveAllowed() const { return leaveAllowed_; }
     // The user confirmed leaving.
     void allowLeave();
     bool needsLeaveConfirm() const { return !leaveAllowed_ && !lines_.isEmpty(); }
+
+    // ---- what the posting writes back ----
+    void emitChanged();
+    void setCapabilities(KirimCapabilities flags) { capabilities_ = std::move(flags); }
+    void setDraftId(qint64 id) { draftId_ = id; }
+    // Posted: leaving needs no confirmation.
+    void setLeaveAllowed();
 
 signals:
     // Anything the screen shows changed.
@@ -309,35 +263,9 @@ signals:
 private:
     KirimFormController(ProviderContainer& container, KirimFormArgs args);
     void start();
-    void emitChanged();
     KirimRepository& repository() const;
-    std::optional<ShopInfo> shopInfo() const;
-    Capabilities userCapabilities() const;
     qint64 defaultCurrencyId() const;
-    qint64 shopCurrencyId() const;
     KirimLine withKirimDefault(KirimLine line) const;
-    qint64 itemCurrencyOf(const KirimLine& line) const;
-    // The request key of what is about to go out: the same text keeps the key, any other one
-    // makes a new key.
-    QString keyFor(const QString& signature);
-    std::optional<QString> wrongShopText() const;
-    QCoro::Task<KirimSubmitOutcome> post(Capabilities caps);
-    QCoro::Task<KirimSubmitOutcome> postStructured(Capabilities caps);
-    QCoro::Task<KirimSubmitOutcome> postLegacy(Capabilities caps);
-    QCoro::Task<KirimSubmitOutcome> send(std::shared_ptr<const KirimSentPosting> posting);
-    KirimSubmitOutcome handleResult(const ApiResult<Json>& result);
-    // What a new product's create sent, and the ids the catalogue held under that code or name
-    // just before: a match read back after a lost answer is the form's own only when it is new.
-    struct SentProduct {
-        QString name;
-        QString code;
-        QSet<qint64> before;
-        QString searchText() const { return code.isEmpty() ? name : code; }
-        bool matches(const KirimProduct& product) const;
-    };
-    QCoro::Task<SettledWrite<KirimProduct>> makeProduct(LinePtr line, std::optional<double> price, qint64 currencyId);
-    FindWritten<KirimProduct> findMade(SentProduct sent);
-    KirimSubmitOutcome stop(QString message);
 
     ProviderContainer& container_;
     Clock& clock_;
@@ -371,16 +299,8 @@ private:
     bool savingRate_ = false;
     std::optional<QString> rateError_;
 
-    bool submitting_ = false;
-    bool settlingProduct_ = false;
-    QHash<QString, SentProduct> unsettledProducts_;  // by line key
-    bool savingDraft_ = false;
     bool leaveAllowed_ = false;
-    std::optional<QString> error_;
-    std::optional<QString> idempotencyKey_;
-    std::optional<QString> keySignature_;
-    std::shared_ptr<const KirimSentPosting> unsettledPosting_;
-    SoldEditConfirm soldEditConfirm_;
+    std::unique_ptr<KirimPosting> posting_;
 };
 
 }  // namespace kirim

@@ -165,6 +165,58 @@ Json deliveryBody(const DeliveryPosting& p, Json products) {
 
 QString deliveryPath(qint64 shopId) { return kirimInvoicesPath(shopId) + u"/delivery"_s; }
 
+Json deliveryLinesJson(const QList<DeliveryLine>& lines) {
+    Json items = Json::array();
+    for (const DeliveryLine& l : lines) {
+        Json item = Json::object();
+        item["line_key"] = repoUtf8(l.lineKey);
+        item["product_id"] = l.productId;
+        item["product_unit_id"] = l.productUnitId;
+        item["unit_version"] = l.unitVersion;
+        item["currency_id"] = l.currencyId;
+        item["quantity"] = repoUtf8(l.quantity);
+        item["unit_price"] = repoUtf8(l.unitPrice);
+        item["discount_percent"] = repoUtf8(l.discountPercent);
+        if (l.salePrice) {
+            item["sale_price"] = repoUtf8(*l.salePrice);
+            if (l.saleCurrencyId) item["sale_currency_id"] = *l.saleCurrencyId;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+Json legacyLinesJson(const QList<LegacyDeliveryLine>& lines) {
+    Json products = Json::array();
+    for (const LegacyDeliveryLine& l : lines) {
+        Json p = Json::object();
+        p["name"] = repoUtf8(l.name);
+        p["quantity"] = format::amountJson(l.quantity);
+        p["unit_id"] = l.unitId;
+        p["price"] = format::amountJson(l.price);
+        if (l.salePrice) p["sale_price"] = format::amountJson(*l.salePrice);
+        if (l.productCode) p["product_code"] = repoUtf8(*l.productCode);
+        products.push_back(std::move(p));
+    }
+    return products;
+}
+
+Json paidAmountsJson(const std::optional<QList<PaidAmount>>& paid) {
+    if (!paid) return Json();
+    Json out = Json::array();
+    for (const PaidAmount& a : *paid) out.push_back(Json{{"currency_id", a.currencyId}, {"amount", repoUtf8(a.amount)}});
+    return out;
+}
+
+Json deliveryGroupBody(const DeliveryGroupPosting& posting, const QList<DeliveryLine>& lines,
+                       const std::optional<QList<PaidAmount>>& paid) {
+    return deliveryGroupBody(posting, deliveryLinesJson(lines), paidAmountsJson(paid));
+}
+
+Json deliveryBody(const DeliveryPosting& posting, const QList<LegacyDeliveryLine>& lines) {
+    return deliveryBody(posting, legacyLinesJson(lines));
+}
+
 QCoro::Task<ApiResult<Json>> KirimRepository::createDeliveryGroup(qint64 shopId, DeliveryGroupPosting p, Json items,
                                                                   Json paidAmounts) {
     const QString path = deliveryGroupPath(shopId, p.revisionGroupId);
@@ -180,6 +232,19 @@ QCoro::Task<ApiResult<Json>> KirimRepository::submitDelivery(qint64 shopId, Deli
     auto request = [path, body = RequestBody(body)](RequestClient& c) { return c.post(path, body); };
     ApiResult<Json> result = co_await api_.call(request, &kirimRawAnswer);
     co_return result;
+}
+
+QCoro::Task<ApiResult<Json>> KirimRepository::createDeliveryGroup(qint64 shopId, DeliveryGroupPosting p,
+                                                                  QList<DeliveryLine> lines,
+                                                                  std::optional<QList<PaidAmount>> paid) {
+    auto sending = createDeliveryGroup(shopId, std::move(p), deliveryLinesJson(lines), paidAmountsJson(paid));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<ApiResult<Json>> KirimRepository::submitDelivery(qint64 shopId, DeliveryPosting p,
+                                                             QList<LegacyDeliveryLine> lines) {
+    auto sending = submitDelivery(shopId, std::move(p), legacyLinesJson(lines));
+    co_return co_await std::move(sending);
 }
 
 // ---- Drafts ----

@@ -43,12 +43,53 @@ struct DeliveryPosting {
     double totalAmount = 0;
 };
 
+// One line of a structured posting, its numbers as exact texts ("2.5", "31875").
+struct DeliveryLine {
+    QString lineKey;
+    qint64 productId = 0;
+    qint64 productUnitId = 0;
+    qint64 unitVersion = 0;
+    qint64 currencyId = 0;
+    QString quantity;
+    QString unitPrice;
+    QString discountPercent;
+    std::optional<QString> salePrice;
+    // Only when the sale price is in another currency than the cost.
+    std::optional<qint64> saleCurrencyId;
+    bool operator==(const DeliveryLine&) const = default;
+};
+
+// One line of the older single-currency posting.
+struct LegacyDeliveryLine {
+    QString name;
+    double quantity = 0;
+    qint64 unitId = 1;
+    double price = 0;
+    std::optional<double> salePrice;
+    std::optional<QString> productCode;
+    bool operator==(const LegacyDeliveryLine&) const = default;
+};
+
+// What was paid in one currency, as typed ("100").
+struct PaidAmount {
+    qint64 currencyId = 0;
+    QString amount;
+    bool operator==(const PaidAmount&) const = default;
+};
+
 // The bodies and paths the two postings send, keys in the order the service reads them. The form
 // makes its request key of exactly these, so that any difference in what goes out is a new key.
 Json deliveryGroupBody(const DeliveryGroupPosting& posting, Json items, Json paidAmounts);
+Json deliveryGroupBody(const DeliveryGroupPosting& posting, const QList<DeliveryLine>& lines,
+                       const std::optional<QList<PaidAmount>>& paid);
 QString deliveryGroupPath(qint64 shopId, std::optional<qint64> revisionGroupId);
 Json deliveryBody(const DeliveryPosting& posting, Json products);
+Json deliveryBody(const DeliveryPosting& posting, const QList<LegacyDeliveryLine>& lines);
 QString deliveryPath(qint64 shopId);
+// The line maps as each posting sends them; no paid amounts is null.
+Json deliveryLinesJson(const QList<DeliveryLine>& lines);
+Json legacyLinesJson(const QList<LegacyDeliveryLine>& lines);
+Json paidAmountsJson(const std::optional<QList<PaidAmount>>& paid);
 
 struct SupplierPhoneLookup {
     bool exists = false;
@@ -79,6 +120,10 @@ public:
                                                      Json paidAmounts);
     // products: the line maps as a JSON list. The raw answer.
     QCoro::Task<ApiResult<Json>> submitDelivery(qint64 shopId, DeliveryPosting posting, Json products);
+    // The same two postings of typed lines.
+    QCoro::Task<ApiResult<Json>> createDeliveryGroup(qint64 shopId, DeliveryGroupPosting posting,
+                                                     QList<DeliveryLine> lines, std::optional<QList<PaidAmount>> paid);
+    QCoro::Task<ApiResult<Json>> submitDelivery(qint64 shopId, DeliveryPosting posting, QList<LegacyDeliveryLine> lines);
 
     // ---- Drafts kept on the service ----
     QCoro::Task<ApiResult<QList<KirimDraftSummary>>> drafts(qint64 shopId);

@@ -23,6 +23,10 @@ Json lines() { return Json::array({Json{{"name", "Cola"}}}); }
 
 Q_DECLARE_METATYPE(DeliveryGroupPosting)
 Q_DECLARE_METATYPE(DeliveryPosting)
+Q_DECLARE_METATYPE(QList<DeliveryLine>)
+Q_DECLARE_METATYPE(QList<LegacyDeliveryLine>)
+using PaidAmounts = std::optional<QList<PaidAmount>>;
+Q_DECLARE_METATYPE(PaidAmounts)
 
 class KirimRepositoryTest : public QObject {
     Q_OBJECT
@@ -84,6 +88,82 @@ private slots:
         QCOMPARE(
             rig.bodyOf("POST", groups),
             uR"({"idempotency_key":"k","paid_amounts":[{"currency_id":1,"amount":"100"}],"supplier_id":4,"items":[]})"_s);
+    }
+
+    // Typed lines go out as the service reads them: a sale currency only with a sale price, paid
+    // amounts only when there are some.
+    void typedLines_data() {
+        QTest::addColumn<QList<DeliveryLine>>("lines");
+        QTest::addColumn<PaidAmounts>("paid");
+        QTest::addColumn<QString>("body");
+        const DeliveryLine cola{.lineKey = u"a"_s,
+                                .productId = 10,
+                                .productUnitId = 50,
+                                .unitVersion = 2,
+                                .currencyId = 1,
+                                .quantity = u"4"_s,
+                                .unitPrice = u"31875"_s,
+                                .discountPercent = u"0"_s};
+        DeliveryLine priced = cola;
+        priced.salePrice = u"42496"_s;
+        DeliveryLine unpriced = cola;
+        unpriced.saleCurrencyId = 2;
+        DeliveryLine dollars = cola;
+        dollars.salePrice = u"3.5"_s;
+        dollars.saleCurrencyId = 2;
+        const QString line =
+            uR"({"line_key":"a","product_id":10,"product_unit_id":50,"unit_version":2,"currency_id":1,"quantity":"4","unit_price":"31875","discount_percent":"0")"_s;
+        QTest::newRow("a sale price in the cost's currency")
+            << QList<DeliveryLine>{priced} << PaidAmounts()
+            << uR"({"idempotency_key":"k","supplier_id":4,"items":[)"_s + line + uR"(,"sale_price":"42496"}]})"_s;
+        QTest::newRow("a sale currency without a sale price")
+            << QList<DeliveryLine>{unpriced} << PaidAmounts()
+            << uR"({"idempotency_key":"k","supplier_id":4,"items":[)"_s + line + u"}]}"_s;
+        QTest::newRow("a sale price in another currency, paid in two")
+            << QList<DeliveryLine>{dollars, cola}
+            << PaidAmounts(QList<PaidAmount>{{1, u"100"_s}, {2, u"2.5"_s}})
+            << uR"({"idempotency_key":"k","paid_amounts":[{"currency_id":1,"amount":"100"},{"currency_id":2,"amount":"2.5"}],"supplier_id":4,"items":[)"_s +
+                   line + uR"(,"sale_price":"3.5","sale_currency_id":2},)"_s + line + u"}]}"_s;
+        QTest::newRow("no lines") << QList<DeliveryLine>{} << PaidAmounts()
+                                  << uR"({"idempotency_key":"k","supplier_id":4,"items":[]})"_s;
+    }
+    void typedLines() {
+        QFETCH(QList<DeliveryLine>, lines);
+        QFETCH(PaidAmounts, paid);
+        QFETCH(QString, body);
+        kirimtest::Rig rig;
+        rig.signIn();
+        rig.service.reply("POST", groups, Reply::json(201, Json::object()));
+        const DeliveryGroupPosting posting{.idempotencyKey = u"k"_s, .supplierId = 4};
+        QVERIFY(rig.run(rig.repository().createDeliveryGroup(3, posting, lines, paid))->isSuccess());
+        QCOMPARE(rig.bodyOf("POST", groups), body);
+        // The form keys its posting on the same text.
+        QCOMPARE(QString::fromStdString(deliveryGroupBody(posting, lines, paid).dump()), body);
+    }
+
+    // The older form's lines: numbers as JSON numbers, a sale price and a code only when given.
+    void typedLegacyLines_data() {
+        QTest::addColumn<QList<LegacyDeliveryLine>>("lines");
+        QTest::addColumn<QString>("products");
+        QTest::newRow("a code")
+            << QList<LegacyDeliveryLine>{{.name = u"Cola"_s, .quantity = 4, .unitId = 5, .price = 31875,
+                                          .productCode = u"478"_s}}
+            << uR"([{"name":"Cola","quantity":4.0,"unit_id":5,"price":31875.0,"product_code":"478"}])"_s;
+        QTest::newRow("a sale price")
+            << QList<LegacyDeliveryLine>{{.name = u"Olma"_s, .quantity = 2.5, .price = 1200, .salePrice = 1500}}
+            << uR"([{"name":"Olma","quantity":2.5,"unit_id":1,"price":1200.0,"sale_price":1500.0}])"_s;
+    }
+    void typedLegacyLines() {
+        QFETCH(QList<LegacyDeliveryLine>, lines);
+        QFETCH(QString, products);
+        kirimtest::Rig rig;
+        rig.signIn();
+        const QString path = shop + u"/supplier-invoices/delivery"_s;
+        rig.service.reply("POST", path, Reply::json(200, Json{{"ok", true}}));
+        const DeliveryPosting posting{.currencyId = 1, .idempotencyKey = u"k"_s, .totalAmount = 1500};
+        QVERIFY(rig.run(rig.repository().submitDelivery(3, posting, lines))->isSuccess());
+        QCOMPARE(rig.bodyOf("POST", path),
+                 uR"({"currency_id":1,"total_amount":1500.0,"idempotency_key":"k","products":)"_s + products + u'}');
     }
 
     // The older form leaves empty supplier fields out.

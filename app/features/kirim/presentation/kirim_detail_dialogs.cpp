@@ -468,15 +468,15 @@ QCoro::Task<void> KirimInvoiceDialog::runSave() {
     setError(std::nullopt);
     auto saving = saveKirimInvoice(container_, inv.id, confirmSoldEdit, inv.currencyId, edits, open_);
     const KirimWriteOutcome outcome = co_await std::move(saving);
-    if (!self || closed_ || outcome.result == KirimWriteResult::closed) co_return;
-    if (outcome.result == KirimWriteResult::done) {
+    if (!self || closed_ || outcome.status == KirimWriteResult::closed) co_return;
+    if (outcome.status == KirimWriteResult::done) {
         QPointer<QWidget> toastHost = anchor();
         closeDialog(true);
         if (toastHost) showSuccess(toastHost, kdSavedText());
         co_return;
     }
     saving_ = false;
-    setError(outcome.message);
+    setError(outcome.failure ? localizedMessage(*outcome.failure) : QString());
 }
 
 // ---- The delivery ----
@@ -682,15 +682,15 @@ QCoro::Task<void> KirimDeliveryGroupDialog::runCancel() {
     refresh();
     auto cancelling = cancelKirimDelivery(container_, groupId_, open_);
     const KirimWriteOutcome outcome = co_await std::move(cancelling);
-    if (!self || closed_ || outcome.result == KirimWriteResult::closed) co_return;
-    if (outcome.result == KirimWriteResult::done) {
+    if (!self || closed_ || outcome.status == KirimWriteResult::closed) co_return;
+    if (outcome.status == KirimWriteResult::done) {
         QPointer<QWidget> toastHost = anchor();
         closeDialog(true);
         if (toastHost) showSuccess(toastHost, kdCancelledToast());
         co_return;
     }
     busy_ = false;
-    error_ = outcome.message;
+    error_ = outcome.failure ? localizedMessage(*outcome.failure) : QString();
     refresh();
 }
 

@@ -234,7 +234,8 @@ QCoro::Task<> KirimDraftsTab::remove(qint64 draftId) {
     if (!confirmed || !self) co_return;
     const KirimDraftDeleteOutcome outcome = co_await deleteKirimDraft(container_, draftId);
     if (!self) co_return;
-    if (outcome.result == KirimDraftDeleteResult::failed) showError(this, outcome.message);
+    if (outcome.status == KirimDraftDeleteResult::failed && outcome.failure)
+        showError(this, localizedMessage(*outcome.failure));
 }
 
 void KirimDraftsTab::retranslate() {
