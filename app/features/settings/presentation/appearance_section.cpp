@@ -4,7 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/labels.h"
@@ -344,13 +344,13 @@ void AppearanceSection::markSelected() {
             on = name == u"fontScaleCard_"_s + presetName(current);
         c->setSelected(on);
     }
-    preview_->set(ss(u"font_size_preview"_s), int(std::lround(14 * scaleOf(current))));
+    preview_->set(settings_texts::fontSizePreview(), int(std::lround(14 * scaleOf(current))));
 }
 
 void AppearanceSection::retranslate() {
     languageHeading_->setText(l10n::tr(u"Язык", u"Ilova tili"));
     themeHeading_->setText(l10n::tr(u"Темы", u"Mavzular"));
-    sizeHeading_->setText(ss(u"font_size"_s));
+    sizeHeading_->setText(settings_texts::fontSize());
     const std::pair<const char16_t*, QString> themeLabels[] = {
         {u"themeCard_light", l10n::tr(u"Светлая", u"Yorqin")},
         {u"themeCard_dark", l10n::tr(u"Темная", u"Qorong'u")},
@@ -360,7 +360,7 @@ void AppearanceSection::retranslate() {
         if (QAbstractButton* c = card(QString::fromUtf16(name))) c->setText(label);
     for (FontScalePreset preset : fontScalePresets)
         if (QAbstractButton* c = card(u"fontScaleCard_"_s + presetName(preset))) c->setText(presetLabel(preset));
-    preview_->set(ss(u"font_size_preview"_s), preview_->pixelSize());
+    preview_->set(settings_texts::fontSizePreview(), preview_->pixelSize());
 }
 
 QString AppearanceSection::previewText() const { return preview_->text(); }

@@ -6,7 +6,7 @@
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -61,7 +61,7 @@ QString devicesLowerPlatform(const std::optional<QString>& platform) {
 QString devicesDoneText() { return l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."); }
 
 QString devicesFailureText(const ApiFailure& f) {
-    return f.message.isEmpty() ? ss(u"something_went_wrong"_s) : f.message;
+    return f.message.isEmpty() ? settings_texts::somethingWentWrong() : f.message;
 }
 
 // The platform's glyph on a circle of the primary colour at 10 %.

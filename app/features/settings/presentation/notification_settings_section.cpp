@@ -9,7 +9,7 @@
 #include "features/seller_activity/seller_activity_group_section.h"
 #include "features/seller_activity/seller_activity_push_tile.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -74,7 +74,9 @@ inline constexpr char16_t tray = 0xe8f9;         // work outline
 inline constexpr char16_t startup = 0xe8ac;      // power settings
 }  // namespace glyph
 
-QString errorText(const ApiFailure& f) { return f.message.isEmpty() ? ss(u"something_went_wrong"_s) : f.message; }
+QString errorText(const ApiFailure& f) {
+    return f.message.isEmpty() ? settings_texts::somethingWentWrong() : f.message;
+}
 
 // The program's own time picker: hours and minutes in 24 hours, OK and cancel.
 class TimePickerContent final : public DialogContent {
@@ -234,12 +236,12 @@ public:
     }
 
     void retranslate() {
-        switch_->setTitle(ss(u"push_notifications"_s));
-        switch_->setSubtitle(ss(u"push_notifications_description"_s) + u'\n' +
+        switch_->setTitle(settings_texts::pushNotifications());
+        switch_->setSubtitle(settings_texts::pushNotificationsDescription() + u'\n' +
                              l10n::tr(u"На компьютере уведомления показываются внутри приложения.",
                                       u"Desktopda bildirishnomalar ilova ichida ko'rinadi."));
-        times_[0].row->setTexts(ss(u"daily_reminder_time_title"_s), ss(u"daily_reminder_time_desc"_s));
-        times_[1].row->setTexts(ss(u"morning_greeting_time_title"_s), ss(u"morning_greeting_time_desc"_s));
+        times_[0].row->setTexts(settings_texts::dailyReminderTimeTitle(), settings_texts::dailyReminderTimeDesc());
+        times_[1].row->setTexts(settings_texts::morningGreetingTimeTitle(), settings_texts::morningGreetingTimeDesc());
     }
 
 private:
@@ -414,8 +416,8 @@ public:
         note_->setText(
             l10n::tr(u"Нижнее меню мобильного приложения (на компьютере разделы Касса и Товары видны всегда)",
                      u"Mobil ilova pastki menyusi (desktopda Kassa va Mahsulot bo'limlari doim ko'rinadi)"));
-        kassaRow_->setTitle(ss(u"show_kassa_tab"_s));
-        mahsulotRow_->setTitle(ss(u"show_mahsulot_tab"_s));
+        kassaRow_->setTitle(settings_texts::showKassaTab());
+        mahsulotRow_->setTitle(settings_texts::showMahsulotTab());
     }
 
 private:
@@ -466,8 +468,8 @@ public:
         const std::pair<QString, QString> texts[] = {
             {l10n::tr(u"Уведомления", u"Bildirishnomalar"), {}},
             {l10n::tr(u"Новости", u"Yangiliklar"), {}},
-            {ss(u"sms_settings_page_title"_s), l10n::tr(u"Мои бизнесы", u"Mening bizneslarim")},
-            {ss(u"voice_settings_page_title"_s), {}},
+            {settings_texts::smsSettingsPageTitle(), l10n::tr(u"Мои бизнесы", u"Mening bizneslarim")},
+            {settings_texts::voiceSettingsPageTitle(), {}},
         };
         for (int i = 0; i < rows_.size(); ++i) rows_[i]->setTexts(texts[i].first, texts[i].second);
     }

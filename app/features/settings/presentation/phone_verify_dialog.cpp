@@ -4,7 +4,7 @@
 #include "core/state/spawn.h"
 #include "features/settings/data/phone_format.h"
 #include "features/settings/profile_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -67,7 +67,7 @@ PhoneVerifyDialog::PhoneVerifyDialog(ProviderContainer& container, QString phone
 }
 
 void PhoneVerifyDialog::retranslate() {
-    title_->setText(ss(u"enter_verification_code"_s));
+    title_->setText(settings_texts::enterVerificationCode());
     const QString shown = formatPhone(phone_);
     line_->setText(
         l10n::tr(u"SMS-код отправлен на номер "_s + shown + u"."_s, shown + u" raqamiga SMS kod yuborildi."_s));

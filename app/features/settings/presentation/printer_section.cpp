@@ -4,7 +4,7 @@
 #include "core/state/container.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/icon_button.h"
@@ -46,7 +46,7 @@ QString subtitleOf(const PrinterCompatibilityModel& m) {
     if (!m.paperSizes.isEmpty()) first << m.paperSizes.join(u", "_s);
     if (!m.connectionTypes.isEmpty()) first << m.connectionTypes.join(u", "_s);
     if (m.verifiedOn && !m.verifiedOn->isEmpty())
-        first << ss(u"supported_printers_verified_on"_s) + u": "_s + *m.verifiedOn;
+        first << settings_texts::supportedPrintersVerifiedOn() + u": "_s + *m.verifiedOn;
     QStringList lines;
     if (!first.isEmpty()) lines << first.join(u" · "_s);
     if (m.note && !m.note->isEmpty()) lines << *m.note;
@@ -54,14 +54,15 @@ QString subtitleOf(const PrinterCompatibilityModel& m) {
 }
 
 StatusPill* statusPillOf(const QString& status, QWidget* parent) {
-    if (status == u"supported") return new StatusPill(ss(u"supported_printers_works"_s), AppColors::positive(), parent);
+    if (status == u"supported")
+        return new StatusPill(settings_texts::supportedPrintersWorks(), AppColors::positive(), parent);
     if (status == u"unsupported")
-        return new StatusPill(ss(u"supported_printers_no"_s), AppColors::errorColor(), parent);
-    return new StatusPill(ss(u"supported_printers_untested"_s), AppColors::attention(), parent);
+        return new StatusPill(settings_texts::supportedPrintersNo(), AppColors::errorColor(), parent);
+    return new StatusPill(settings_texts::supportedPrintersUntested(), AppColors::attention(), parent);
 }
 
 StatusPill* capabilityPill(const QString& what, bool works, QWidget* parent) {
-    const QString verdict = ss(works ? u"supported_printers_works"_s : u"supported_printers_no"_s);
+    const QString verdict = works ? settings_texts::supportedPrintersWorks() : settings_texts::supportedPrintersNo();
     return new StatusPill(what + u": "_s + verdict, works ? AppColors::positive() : AppColors::errorColor(), parent);
 }
 
@@ -133,10 +134,10 @@ protected:
 
 private:
     void retranslate() {
-        title_->setText(ss(u"supported_printers_title"_s));
+        title_->setText(settings_texts::supportedPrintersTitle());
         refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-        models_->setText(ss(u"supported_printers_models"_s));
-        footer_->setText(ss(u"supported_printers_footer"_s));
+        models_->setText(settings_texts::supportedPrintersModels());
+        footer_->setText(settings_texts::supportedPrintersFooter());
     }
 
     void clear(QLayout* layout) {
@@ -152,8 +153,8 @@ private:
         const PrinterCompatibilityResult* result = value.valueIf();
         pills_->setVisible(result && result->capability);
         if (result && result->capability) {
-            pillsRow_->addWidget(
-                capabilityPill(ss(u"supported_printers_thermal"_s), result->capability->thermalBluetooth, pills_));
+            pillsRow_->addWidget(capabilityPill(settings_texts::supportedPrintersThermal(),
+                                                result->capability->thermalBluetooth, pills_));
             pillsRow_->addWidget(capabilityPill(l10n::tr(u"Системная печать", u"Tizim orqali chop etish"),
                                                 result->capability->systemPrint, pills_));
             pillsRow_->addStretch(1);
@@ -168,7 +169,7 @@ private:
             return;
         }
         if (result->models.isEmpty()) {
-            hint_->setText(ss(u"supported_printers_empty"_s));
+            hint_->setText(settings_texts::supportedPrintersEmpty());
             list_->setCurrentIndex(1);
             return;
         }

@@ -12,7 +12,7 @@
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/profile_controller.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -170,7 +170,7 @@ void WalletStrip::refreshTiles() {
         const auto history = container_.read(walletHistoryProvider);
         if (history.hasValue()) main = history.value().totalWalletBalance;
     }
-    tiles_[0]->setTexts(ss(u"main_balance"_s), main ? format::formatMoney(*main, u"UZS") : u"…"_s);
+    tiles_[0]->setTexts(settings_texts::mainBalance(), main ? format::formatMoney(*main, u"UZS") : u"…"_s);
     if (topUp_) topUp_->setToolTip(l10n::tr(u"Пополнить", u"To'ldirish"));
     if (tiles_.size() > 1) {
         const auto total = container_.read(referralTotalProvider);
@@ -336,7 +336,7 @@ InviterTile::InviterTile(const Inviter& inviter, QWidget* parent) : QWidget(pare
     QFont small = theme::uiFont(10, QFont::Medium);
     small.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     caption->setFont(small);
-    caption->setText(ss(u"invited_by"_s).toUpper());
+    caption->setText(settings_texts::invitedBy().toUpper());
     texts->addWidget(caption);
     name_ = plainLabel({}, card);
     name_->setObjectName(u"inviterName"_s);
@@ -398,7 +398,8 @@ ProfileForm::ProfileForm(ProviderContainer& container, const UserInfo& info, QWi
         verify_ = new AppButton(AppButton::Variant::Chip, card);
         verify_->setObjectName(u"profileVerify"_s);
         connect(verify_, &QPushButton::clicked, this, &ProfileForm::verifyExisting);
-        notice_ = new NoticeBar(ss(u"phone_verify_gate_subtitle"_s), profileOrange, icons::warning, verify_, card);
+        notice_ =
+            new NoticeBar(settings_texts::phoneVerifyGateSubtitle(), profileOrange, icons::warning, verify_, card);
         notice_->setObjectName(u"profileVerifyNotice"_s);
         column->addWidget(notice_);
     }
@@ -695,9 +696,9 @@ bool mayLeaveBusiness(const std::optional<UserShop>& selected, const QList<UserS
 QCoro::Task<void> leaveBusiness(QWidget* context, ProviderContainer& container, UserShop shop, QList<UserShop> shops) {
     QPointer<QWidget> ctx(context);
     ProviderContainer* c = &container;
-    const TextParams name{{u"name"_s, shop.name.value_or(QString())}};
-    const bool confirmed = co_await confirm(context, ss(u"leave_business"_s), ss(u"leave_business_confirm"_s, name),
-                                            l10n::tr(u"Да", u"Ha"), true);
+    const QString name = shop.name.value_or(QString());
+    const bool confirmed = co_await confirm(context, settings_texts::leaveBusiness(),
+                                            settings_texts::leaveBusinessConfirm(name), l10n::tr(u"Да", u"Ha"), true);
     if (!confirmed || !ctx) co_return;
     QCoro::Task<AccountWriteOutcome> leaving = leaveShopAndMove(*c, shop, shops);
     const AccountWriteOutcome outcome = co_await withLoading(ctx, std::move(leaving));
@@ -705,7 +706,7 @@ QCoro::Task<void> leaveBusiness(QWidget* context, ProviderContainer& container, 
     if (!outcome.succeeded())
         showError(ctx, outcome.failure->message);
     else
-        showSuccess(ctx, ss(u"business_left"_s, name));
+        showSuccess(ctx, settings_texts::businessLeft(name));
 }
 
 QCoro::Task<void> deleteAccount(QWidget* context, ProviderContainer& container) {

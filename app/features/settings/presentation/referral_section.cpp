@@ -8,7 +8,7 @@
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/profile_controller.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -136,20 +136,20 @@ std::optional<QString> ownReferralCode(const Capabilities& capabilities) {
 
 QString rewardFriendName(const ReferralReward& reward) {
     const QString name = reward.friendName.value_or(QString()).trimmed();
-    return name.isEmpty() ? ss(u"referral_reward_friend_fallback"_s) : name;
+    return name.isEmpty() ? settings_texts::referralRewardFriendFallback() : name;
 }
 
 QString pendingRewardText(const ReferralReward& reward) {
-    QString text = ss(u"referral_reward_pending_title"_s,
-                      {{u"name"_s, rewardFriendName(reward)}, {u"tariff"_s, reward.friendTariffName}});
+    QString text = settings_texts::referralRewardPendingTitle(rewardFriendName(reward),
+                                                              reward.friendTariffName.value_or(QString()));
     if (reward.autoResolveAt)
-        text += u'\n' + ss(u"referral_reward_deadline"_s, {{u"date"_s, format::formatDate(reward.autoResolveAt)}});
+        text += u'\n' + settings_texts::referralRewardDeadline(format::formatDate(reward.autoResolveAt));
     return text;
 }
 
 QString rewardRefusalText(const ApiFailure& failure) {
     const QString message = localizedMessage(failure);
-    return message.isEmpty() ? ss(u"something_went_wrong"_s) : message;
+    return message.isEmpty() ? settings_texts::somethingWentWrong() : message;
 }
 
 CellRow invitedUserRow(const InvitedUser& user, bool showStatus) {
@@ -178,9 +178,8 @@ CellRow rewardHistoryRow(const ReferralReward& reward) {
     text.glyph = icons::wallet;
     text.glyphColor = AppColors::positive();
     text.maxLines = 2;
-    text.text = ss(u"referral_reward_history_balance"_s,
-                   {{u"name"_s, rewardFriendName(reward)},
-                    {u"amount"_s, format::formatMoney(double(reward.grantedAmount.value_or(0)))}});
+    text.text = settings_texts::referralRewardHistoryBalance(
+        rewardFriendName(reward), format::formatMoney(double(reward.grantedAmount.value_or(0))));
     RowCell date;
     date.text = format::formatDate(reward.resolvedAt);
     date.muted = true;
@@ -295,7 +294,7 @@ void InvitedTabs::build() {
 void InvitedTabs::retranslate() {
     tabs_->setTabText(0, l10n::tr(u"Приглашенные", u"Taklif qilingan"));
     tabs_->setTabText(1, l10n::tr(u"Подписанные", u"Obuna olganlar"));
-    if (tabs_->count() > 2) tabs_->setTabText(2, ss(u"referral_rewards_title"_s));
+    if (tabs_->count() > 2) tabs_->setTabText(2, settings_texts::referralRewardsTitle());
     invited_->retranslate();
     paid_->retranslate();
     showRewardsHistory();
@@ -371,13 +370,12 @@ RewardChoiceDialog::RewardChoiceDialog(ProviderContainer& container, ReferralRew
 }
 
 void RewardChoiceDialog::retranslate() {
-    title_->setText(ss(u"referral_reward_sheet_title"_s));
-    optionTitle_->setText(ss(u"referral_reward_option_balance"_s));
+    title_->setText(settings_texts::referralRewardSheetTitle());
+    optionTitle_->setText(settings_texts::referralRewardOptionBalance());
     const qint64 balance = reward_.options ? reward_.options->balanceAmount : 0;
-    amount_->setText(
-        ss(u"referral_reward_option_balance_amount"_s, {{u"amount"_s, format::formatMoney(double(balance))}}));
+    amount_->setText(settings_texts::referralRewardOptionBalanceAmount(format::formatMoney(double(balance))));
     cancel_->setText(l10n::tr(u"Отменить", u"Bekor qilish"));
-    confirm_->setText(ss(u"referral_reward_confirm"_s));
+    confirm_->setText(settings_texts::referralRewardConfirm());
 }
 
 void RewardChoiceDialog::changeEvent(QEvent* event) {
@@ -417,7 +415,7 @@ QCoro::Task<void> RewardChoiceDialog::confirm() {
         showError(this, rewardRefusalText(*outcome.failure));
         co_return;
     }
-    showSuccess(this, ss(u"referral_reward_granted_balance"_s, {{u"amount"_s, format::formatMoney(double(amount))}}));
+    showSuccess(this, settings_texts::referralRewardGrantedBalance(format::formatMoney(double(amount))));
     if (OverlayHost* host = OverlayHost::of(this))
         for (OverlayDialog* d : host->dialogs())
             if (d->content() == this) d->done(true);
@@ -654,15 +652,14 @@ void ReferralSection::showRewards() {
     }
     if (rewards->thisMonthCount > 0) {
         noticesColumn_->addSpacing(12);
-        auto* month =
-            new NoticeBar(ss(u"referral_reward_this_month"_s, {{u"count"_s, QString::number(rewards->thisMonthCount)}}),
-                          AppColors::positive(), rsCelebrationGlyph);
+        auto* month = new NoticeBar(settings_texts::referralRewardThisMonth(QString::number(rewards->thisMonthCount)),
+                                    AppColors::positive(), rsCelebrationGlyph);
         month->setObjectName(u"referralMonthNotice"_s);
         noticesColumn_->addWidget(month);
     }
     for (const ReferralReward& reward : rewards->pending) {
         noticesColumn_->addSpacing(12);
-        auto* choose = new AppButton(ss(u"referral_reward_choose"_s), AppButton::Variant::Filled);
+        auto* choose = new AppButton(settings_texts::referralRewardChoose(), AppButton::Variant::Filled);
         choose->setObjectName(u"rewardChoose"_s);
         choose->setEnabled(reward.options.has_value());
         connect(choose, &QPushButton::clicked, this,

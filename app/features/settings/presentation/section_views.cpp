@@ -16,7 +16,7 @@
 #include "features/settings/presentation/sms_tariff_section.h"
 #include "features/settings/presentation/support_section.h"
 #include "features/settings/presentation/wallet_section.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/virtual_keyboard/vk_settings_panel.h"
 
@@ -30,7 +30,7 @@ namespace settings {
 QString sectionLabel(SettingsSection section) {
     switch (section) {
     case SettingsSection::profile: return l10n::tr(u"Информация о профиле", u"Profil ma'lumotlari");
-    case SettingsSection::wallet: return ss(u"wallet"_s);
+    case SettingsSection::wallet: return settings_texts::wallet();
     case SettingsSection::security: return l10n::tr(u"Изменить пароль", u"Parolni o'zgartirish");
     case SettingsSection::devices: return l10n::tr(u"Устройства", u"Qurilmalar");
     case SettingsSection::referral: return l10n::tr(u"Реферальная система", u"Referal tizim");
@@ -40,8 +40,8 @@ QString sectionLabel(SettingsSection section) {
     case SettingsSection::appearance: return l10n::tr(u"Внешний вид", u"Tashqi ko'rinishi");
     case SettingsSection::sidebar: return l10n::tr(u"Боковая панель", u"Yon panel");
     case SettingsSection::keyboard: return l10n::tr(u"Экранная клавиатура", u"Ekran klaviaturasi");
-    case SettingsSection::notifications: return ss(u"notification_settings"_s);
-    case SettingsSection::printer: return ss(u"printer_settings_title"_s);
+    case SettingsSection::notifications: return settings_texts::notificationSettings();
+    case SettingsSection::printer: return settings_texts::printerSettingsTitle();
     case SettingsSection::support: return l10n::tr(u"Возникли вопросы?", u"Savollaringiz bormi?");
     }
     return {};

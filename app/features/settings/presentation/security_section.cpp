@@ -6,7 +6,7 @@
 #include "features/app_lock/app_lock_feature.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
@@ -164,7 +164,7 @@ QCoro::Task<void> SecuritySection::send() {
     save_->setBusy(false);
     if (result.isFailure()) {
         const QString message = result.failure().message;
-        showError(this, message.isEmpty() ? ss(u"something_went_wrong"_s) : message);
+        showError(this, message.isEmpty() ? settings_texts::somethingWentWrong() : message);
         co_return;
     }
     for (TextField* f : {old_, new_, confirm_})

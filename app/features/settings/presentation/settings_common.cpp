@@ -3,7 +3,7 @@
 #include "core/desktop/url_opener.h"
 #include "core/state/container.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -179,12 +179,12 @@ QString wireValue(SummaryPeriod period) {
     return {};
 }
 
-QString labelKey(SummaryPeriod period) {
+QString periodLabel(SummaryPeriod period) {
     switch (period) {
-    case SummaryPeriod::currentMonth: return u"this_month"_s;
-    case SummaryPeriod::previousMonth: return u"last_month"_s;
-    case SummaryPeriod::thisYear: return u"this_year"_s;
-    case SummaryPeriod::allTime: return u"all_time"_s;
+    case SummaryPeriod::currentMonth: return settings_texts::thisMonth();
+    case SummaryPeriod::previousMonth: return settings_texts::lastMonth();
+    case SummaryPeriod::thisYear: return settings_texts::thisYear();
+    case SummaryPeriod::allTime: return settings_texts::allTime();
     }
     return {};
 }
@@ -218,7 +218,7 @@ void PeriodChips::changeEvent(QEvent* event) {
 }
 
 void PeriodChips::retranslate() {
-    for (SummaryPeriod p : summaryPeriods) chips_[int(p)]->setText(ss(labelKey(p)));
+    for (SummaryPeriod p : summaryPeriods) chips_[int(p)]->setText(periodLabel(p));
 }
 
 // ---- Links ----
@@ -255,7 +255,7 @@ QCoro::Task<bool> openBexloraBot(QWidget* context, ProviderContainer& container,
         if (!view) co_return false;
         if (token.isFailure()) {
             const QString message = token.failure().message;
-            showError(view, message.isEmpty() ? ss(u"telegram_link_failed"_s) : message);
+            showError(view, message.isEmpty() ? settings_texts::telegramLinkFailed() : message);
             co_return false;
         }
         username = token.data().botUsername;

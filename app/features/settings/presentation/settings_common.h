@@ -106,8 +106,8 @@ inline constexpr SummaryPeriod summaryPeriods[] = {SummaryPeriod::currentMonth, 
                                                    SummaryPeriod::thisYear, SummaryPeriod::allTime};
 // Sent as "period": "current_month", "previous_month", "this_year", "all_time".
 QString wireValue(SummaryPeriod period);
-// The key of its label among the settings texts.
-QString labelKey(SummaryPeriod period);
+// Its chip's label in the interface's language.
+QString periodLabel(SummaryPeriod period);
 
 // The four periods as choice chips in a wrapping row; every tap calls back, the chosen chip's too.
 class PeriodChips : public QWidget {

@@ -10,7 +10,7 @@
 #include "features/settings/presentation/section_views.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_glyphs.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/card_frame.h"
@@ -58,10 +58,10 @@ const QList<MenuGroup>& menuGroups() {
 }
 
 QString groupTitle(const QString& id) {
-    if (id == u"account") return ss(u"section_account"_s);
+    if (id == u"account") return settings_texts::sectionAccount();
     if (id == u"referrals") return l10n::tr(u"Рефералы и SMS", u"Referal va SMS");
-    if (id == u"preferences") return ss(u"section_preferences"_s);
-    return ss(u"section_support"_s);
+    if (id == u"preferences") return settings_texts::sectionPreferences();
+    return settings_texts::sectionSupport();
 }
 
 }  // namespace
@@ -252,7 +252,7 @@ void SettingsPage::rebuildMenu() {
     menuLeave_ = offersLeaving();
     leave_ = nullptr;
     if (menuLeave_) {
-        leave_ = new MenuTile(glyphs::logout, ss(u"leave_business"_s), menu_);
+        leave_ = new MenuTile(glyphs::logout, settings_texts::leaveBusiness(), menu_);
         leave_->setObjectName(u"settingsLeaveBusiness"_s);
         leave_->setTone(AppColors::errorColor());
         connect(leave_, &QAbstractButton::clicked, this, [this] {

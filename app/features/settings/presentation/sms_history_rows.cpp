@@ -2,7 +2,7 @@
 
 #include "features/settings/data/phone_format.h"
 #include "features/settings/presentation/settings_common.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -85,7 +85,7 @@ SentStatusLook sentStatusLook(const std::optional<QString>& status) {
     if (s == u"sent") return {l10n::tr(u"Отправлено", u"Jo'natildi"), shrBlue};
     if (s == u"delivered") return {l10n::tr(u"Доставлено", u"Yetkazildi"), AppColors::positive()};
     if (s == u"failed" || s == u"error") return {l10n::tr(u"Ошибка", u"Xatolik"), AppColors::errorColor()};
-    if (s == u"pending") return {ss(u"status_pending"_s), AppColors::attention()};
+    if (s == u"pending") return {settings_texts::statusPending(), AppColors::attention()};
     if (s == u"waiting") return {l10n::tr(u"В ожидании", u"Kutilmoqda"), AppColors::attention()};
     if (s == u"scheduled") return {l10n::tr(u"Запланировано", u"Rejalashtirilgan"), shrPurple};
     return {s, shrGrey};
@@ -107,9 +107,9 @@ QString sentTimeText(const SentSms& sms) { return format::formatDateTime(sms.sen
 
 QString smsOrderSourceText(const SmsOrder& order) {
     const QString source = order.source.value_or(QString());
-    QString text = source == u"included" ? ss(u"sms_purchase_included"_s)
-                   : source == u"combo"  ? ss(u"sms_purchase_combo"_s)
-                                         : ss(u"sms_purchase_single"_s);
+    QString text = source == u"included" ? settings_texts::smsPurchaseIncluded()
+                   : source == u"combo"  ? settings_texts::smsPurchaseCombo()
+                                         : settings_texts::smsPurchaseSingle();
     if (order.tariffName && !order.tariffName->isEmpty()) text += u" · "_s + *order.tariffName;
     return text;
 }

@@ -5,7 +5,7 @@
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/sms_history_rows.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -219,12 +219,12 @@ void SmsHistorySection::changeEvent(QEvent* event) {
 void SmsHistorySection::retranslate() {
     scaffold_->setTitle(l10n::tr(u"История SMS", u"SMS tarixi"));
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    tabs_->setTabText(0, ss(u"sms_tab_sent"_s));
-    tabs_->setTabText(1, ss(u"sms_tab_purchased"_s));
+    tabs_->setTabText(0, settings_texts::smsTabSent());
+    tabs_->setTabText(1, settings_texts::smsTabPurchased());
     sentTable_->header()->setLabels(shsSentHeads());
     boughtTable_->header()->setLabels(shsBoughtHeads());
     sentTable_->emptyHint()->setText(l10n::tr(u"Отправленных SMS нет", u"Yuborilgan SMS yo'q"));
-    boughtTable_->emptyHint()->setText(ss(u"sms_purchases_empty"_s));
+    boughtTable_->emptyHint()->setText(settings_texts::smsPurchasesEmpty());
     showSummary();
     // The rows' statuses and sources are painted in the language of the moment.
     sentTable_->list()->viewport()->update();
@@ -257,10 +257,10 @@ void SmsHistorySection::showSummary() {
         const auto summary = container_.read(smsUsageSummaryProvider(wireValue(period_)));
         // A reload keeps the last number; a failed first load leaves the dots.
         if (const SmsUsageSummary* s = summary.valueIf()) value = s->totalSms;
-        caption_->setText(ss(u"sms_used_summary"_s));
+        caption_->setText(settings_texts::smsUsedSummary());
     } else {
         if (bought_.data) value = bought_.data->totalSms;
-        caption_->setText(ss(u"sms_purchased_summary"_s));
+        caption_->setText(settings_texts::smsPurchasedSummary());
     }
     number_->setText(value ? format::formatMoney(double(*value)) : u"…"_s);
 }

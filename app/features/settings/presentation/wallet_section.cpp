@@ -6,7 +6,7 @@
 #include "core/state/spawn.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/settings_controller.h"
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 #include "features/subscriptions/subscriptions_controller.h"
 #include "shared/format/amount_input.h"
 #include "shared/format/date_format.h"
@@ -50,21 +50,21 @@ namespace {
 
 struct FeatureKind {
     const char16_t* type;
-    const char16_t* key;
+    QString (*label)();
     char16_t icon;
 };
 
 // Material icon font code points.
 constexpr FeatureKind featureKinds[] = {
-    {u"sms_purchase", u"feature_sms_purchase", 0xe625},
-    {u"client_report_generation", u"feature_client_report_generation", 0xe873},
-    {u"supplier_report_generation", u"feature_supplier_report_generation", 0xe873},
-    {u"business_clients_report_export", u"feature_business_clients_report_export", 0xe265},
-    {u"daily_summary_report_export", u"feature_daily_summary_report_export", 0xe265},
-    {u"installment_creation", u"feature_installment_creation", 0xebcc},
-    {u"rental_creation", u"feature_rental_creation", 0xe73c},
-    {u"voice_message_transaction", u"feature_voice_message", 0xe31d},
-    {u"shopping_list_share", u"feature_shopping_list_share", 0xe8cc},
+    {u"sms_purchase", settings_texts::featureSmsPurchase, 0xe625},
+    {u"client_report_generation", settings_texts::featureClientReportGeneration, 0xe873},
+    {u"supplier_report_generation", settings_texts::featureSupplierReportGeneration, 0xe873},
+    {u"business_clients_report_export", settings_texts::featureBusinessClientsReportExport, 0xe265},
+    {u"daily_summary_report_export", settings_texts::featureDailySummaryReportExport, 0xe265},
+    {u"installment_creation", settings_texts::featureInstallmentCreation, 0xebcc},
+    {u"rental_creation", settings_texts::featureRentalCreation, 0xe73c},
+    {u"voice_message_transaction", settings_texts::featureVoiceMessage, 0xe31d},
+    {u"shopping_list_share", settings_texts::featureShoppingListShare, 0xe8cc},
 };
 constexpr char16_t paymentsIcon = 0xef63;
 
@@ -118,7 +118,7 @@ QString moneyUzs(double v) { return format::formatMoney(v, u"UZS"); }
 
 QString walletFeatureLabel(const std::optional<QString>& featureType) {
     const FeatureKind* k = kindOf(featureType);
-    return ss(k ? QString::fromUtf16(k->key) : u"transaction"_s);
+    return k ? k->label() : settings_texts::transaction();
 }
 
 char16_t walletFeatureIcon(const std::optional<QString>& featureType) {
@@ -261,7 +261,7 @@ WalletSection::WalletSection(ProviderContainer& container, QWidget* parent) : QW
 
     refresh_ = iconButton(icons::refresh, u"walletRefresh"_s, nullptr);
     connect(refresh_, &QToolButton::clicked, this, [this] { refresh(); });
-    scaffold_ = new SectionScaffold(ss(u"wallet"_s), body, {refresh_}, true, this);
+    scaffold_ = new SectionScaffold(settings_texts::wallet(), body, {refresh_}, true, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scaffold_);
@@ -282,13 +282,13 @@ void WalletSection::changeEvent(QEvent* event) {
 }
 
 void WalletSection::retranslate() {
-    scaffold_->setTitle(ss(u"wallet"_s));
+    scaffold_->setTitle(settings_texts::wallet());
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    balanceTitle_->setText(ss(u"wallet_balance"_s));
+    balanceTitle_->setText(settings_texts::walletBalance());
     topUp_->setText(u"+  "_s + l10n::tr(u"Пополнить", u"To'ldirish"));
     const QString handle = u"@"_s + container_.read(telegramBotProvider).username;
     bot_->setText(l10n::tr(QString(u"Через "_s + handle), QString(handle + u" orqali"_s)));
-    summaryTitle_->setText(ss(u"wallet_history_summary_title"_s));
+    summaryTitle_->setText(settings_texts::walletHistorySummaryTitle());
     if (auto* h = qobject_cast<TableHeaderRow*>(header_))
         h->setLabels({l10n::tr(u"Время", u"Sana"), l10n::tr(u"Тип", u"Turi"), l10n::tr(u"Описание", u"Izoh"),
                       l10n::tr(u"Сумма", u"Miqdori")});
@@ -356,7 +356,7 @@ void WalletSection::showSummary() {
     summaryColumn_->addSpacing(6);
     auto* total = new QHBoxLayout;
     QLabel* totalLabel = plainLabel(u"strong"_s, summaryBody_);
-    totalLabel->setText(ss(u"wallet_history_total_spent"_s));
+    totalLabel->setText(settings_texts::walletHistoryTotalSpent());
     total->addWidget(totalLabel, 1);
     totalSpent_ = plainLabel(u"heavy"_s, summaryBody_);
     totalSpent_->setObjectName(u"walletTotalSpent"_s);
@@ -525,7 +525,7 @@ QCoro::Task<void> WalletSection::topUp() {
             [field, topUpShape](const QString& text) { field->setError(format::typedAmountError(text, topUpShape)); });
     column->addWidget(field);
     column->addSpacing(12);
-    column->addWidget(new NoticeBar(ss(u"balance_top_up_warning"_s), QColor(0xFFFF9800), icons::warning));
+    column->addWidget(new NoticeBar(settings_texts::balanceTopUpWarning(), QColor(0xFFFF9800), icons::warning));
     column->addSpacing(20);
     const DialogActionRow actions = dialogActionRow(content, u"walletTopUpContinue"_s);
     actions.cancel->setText(l10n::tr(u"Отменить", u"Bekor qilish"));

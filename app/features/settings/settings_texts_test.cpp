@@ -1,4 +1,4 @@
-#include "features/settings/settings_strings.h"
+#include "features/settings/settings_texts.h"
 
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
@@ -6,9 +6,8 @@
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
-using namespace settings;
 
-class SettingsStringsTest : public QObject {
+class SettingsTextsTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
@@ -27,24 +26,18 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         l10n::setLanguage(language);
-        const std::optional<QString> value = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-        QCOMPARE(ss(u"business_left"_s, {{u"name"_s, value}}), expected);
+        QCOMPARE(settings_texts::businessLeft(name), expected);
     }
 
     void everyPlaceholderIsReplaced() {
         l10n::setLanguage(u"ru");
-        QCOMPARE(ss(u"leave_business_confirm"_s, {{u"name"_s, u"A{name}"_s}}),
+        QCOMPARE(settings_texts::leaveBusinessConfirm(u"A{name}"_s),
                  u"Выйти из бизнеса «A{name}»? Вы больше не увидите его данные."_s);
-        QCOMPARE(ss(u"telegram_link_failed"_s), u"Не удалось подключиться к боту. Попробуйте ещё раз."_s);
+        QCOMPARE(settings_texts::telegramLinkFailed(), u"Не удалось подключиться к боту. Попробуйте ещё раз."_s);
         l10n::setLanguage(u"uz");
-        QCOMPARE(ss(u"telegram_link_failed"_s), u"Botga ulanishda xatolik. Qayta urinib ko'ring."_s);
-    }
-
-    void unknownKeyComesBack() {
-        QCOMPARE(ss(u"no_such_key"_s, {{u"name"_s, u"x"_s}}), u"no_such_key"_s);
-        QCOMPARE(ss(u"Wallet"_s), u"Wallet"_s);
+        QCOMPARE(settings_texts::telegramLinkFailed(), u"Botga ulanishda xatolik. Qayta urinib ko'ring."_s);
     }
 };
 
-BEXLORA_TEST(SettingsStringsTest)
-#include "settings_strings_test.moc"
+BEXLORA_TEST(SettingsTextsTest)
+#include "settings_texts_test.moc"
