@@ -48,11 +48,10 @@ public:
 
 protected:
     void retranslate() override {
-        const TodoText t;
-        heading_->setText(t.edit());
-        edit_->setPlaceholderText(t.titleHint());
-        cancel_->setText(t.cancel());
-        save_->setText(t.save());
+        heading_->setText(todo_texts::edit());
+        edit_->setPlaceholderText(todo_texts::titleHint());
+        cancel_->setText(todo_texts::cancel());
+        save_->setText(todo_texts::save());
     }
 
 private:

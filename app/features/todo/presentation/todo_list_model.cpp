@@ -35,7 +35,7 @@ QVariant TodoListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const std::optional<TodoItem> task = taskAt(index.row());
     switch (role) {
-    case Qt::DisplayRole: return task ? task->title : TodoText().completedHeading(int(completed_.size()));
+    case Qt::DisplayRole: return task ? task->title : todo_texts::completedHeading(int(completed_.size()));
     case IsHeadingRole: return !task.has_value();
     case TodoIdRole: return task ? QVariant(task->id) : QVariant();
     case CompletedRole: return task ? QVariant(task->isCompleted) : QVariant();

@@ -155,13 +155,12 @@ QWidget* TodoPage::buildView() {
 }
 
 void TodoPage::retranslate() {
-    const TodoText t;
-    title_->setText(t.title());
-    doneLabel_->setText(t.done() + u": "_s);
-    refresh_->setToolTip(t.refresh());
-    input_->setPlaceholderText(t.inputHint());
-    addButton_->setText(t.add());
-    empty_->setTitle(t.empty());
+    title_->setText(todo_texts::title());
+    doneLabel_->setText(todo_texts::done() + u": "_s);
+    refresh_->setToolTip(todo_texts::refresh());
+    input_->setPlaceholderText(todo_texts::inputHint());
+    addButton_->setText(todo_texts::add());
+    empty_->setTitle(todo_texts::empty());
     list_->viewport()->update();  // the heading's text
     render();
 }
@@ -228,7 +227,7 @@ void TodoPage::render() {
     if (s.status == TodoStatus::initial || s.status == TodoStatus::loading) {
         card_->setCurrentIndex(spinnerCard);
     } else if (errorShown) {
-        errorView_->setMessage(s.errorMessage.value_or(TodoText().errorFallback()));
+        errorView_->setMessage(s.errorMessage.value_or(todo_texts::errorFallback()));
         card_->setCurrentIndex(errorCard);
     } else if (!s.todos.isEmpty()) {
         card_->setCurrentIndex(listCard);
@@ -261,8 +260,8 @@ QCoro::Task<void> TodoPage::edit(TodoItem task) {
 
 QCoro::Task<void> TodoPage::remove(TodoItem task) {
     QPointer<TodoPage> self(this);
-    const TodoText t;
-    const bool yes = co_await confirm(this, t.deleteLabel(), t.deleteConfirm(), t.deleteLabel(), true);
+    const bool yes =
+        co_await confirm(this, todo_texts::deleteLabel(), todo_texts::deleteConfirm(), todo_texts::deleteLabel(), true);
     if (!yes || !self) co_return;
     self->send(DeleteTodo{task.id});
 }

@@ -91,13 +91,12 @@ bool TodoRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, cons
 bool TodoRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip && index.isValid() && !index.data(TodoListModel::IsHeadingRole).toBool()) {
-        const TodoText t;
         if (editRect(option.rect).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), t.edit(), view);
+            QToolTip::showText(event->globalPos(), todo_texts::edit(), view);
             return true;
         }
         if (deleteRect(option.rect).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), t.deleteLabel(), view);
+            QToolTip::showText(event->globalPos(), todo_texts::deleteLabel(), view);
             return true;
         }
     }
