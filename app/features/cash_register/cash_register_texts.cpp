@@ -2,7 +2,7 @@
 
 #include "shared/l10n/l10n.h"
 
-namespace KassaText {
+namespace cash_register_texts {
 
 QString kassa() { return l10n::tr(u"Касса", u"Kassa"); }
 QString expenses() { return l10n::tr(u"Расходы", u"Xarajatlar"); }
@@ -199,4 +199,4 @@ QString deleteCategoryMessage() {
 QString categoryDeleted() { return l10n::tr(u"Категория удалена", u"Kategoriya o'chirildi"); }
 QString categoryNotDeleted() { return l10n::tr(u"Не удалось удалить категорию", u"Kategoriyani o'chirib bo'lmadi"); }
 
-}  // namespace KassaText
+}  // namespace cash_register_texts

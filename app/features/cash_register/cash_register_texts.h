@@ -3,7 +3,7 @@
 // screen's own.
 #include <QtCore/QString>
 
-namespace KassaText {
+namespace cash_register_texts {
 
 QString kassa();
 QString expenses();
@@ -119,4 +119,4 @@ QString deleteCategoryMessage();
 QString categoryDeleted();
 QString categoryNotDeleted();
 
-}  // namespace KassaText
+}  // namespace cash_register_texts

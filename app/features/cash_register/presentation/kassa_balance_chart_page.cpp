@@ -74,13 +74,14 @@ QCoro::Task<void> showKassaChartHelp(QWidget* context) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     QLabel* title = plainLabel(u"dialogTitle"_s, content);
-    title->setText(KassaText::chartHelpTitle());
+    title->setText(cash_register_texts::chartHelpTitle());
     column->addWidget(title);
-    column->addWidget(kassaHelpLine(QColor::fromRgba(kassaIncomeGreen), KassaText::chartHelpIncomes(), content));
-    column->addWidget(kassaHelpLine(AppColors::errorColor(), KassaText::chartHelpExpenses(), content));
-    column->addWidget(kassaHelpLine(AppColors::primaryColor(), KassaText::chartHelpBalance(), content));
-    column->addWidget(kassaHelpLine(AppTheme::colors().secondaryText, KassaText::chartHelpHover(), content));
-    auto* ok = new AppButton(KassaText::understood(), AppButton::Variant::Filled, content);
+    column->addWidget(
+        kassaHelpLine(QColor::fromRgba(kassaIncomeGreen), cash_register_texts::chartHelpIncomes(), content));
+    column->addWidget(kassaHelpLine(AppColors::errorColor(), cash_register_texts::chartHelpExpenses(), content));
+    column->addWidget(kassaHelpLine(AppColors::primaryColor(), cash_register_texts::chartHelpBalance(), content));
+    column->addWidget(kassaHelpLine(AppTheme::colors().secondaryText, cash_register_texts::chartHelpHover(), content));
+    auto* ok = new AppButton(cash_register_texts::understood(), AppButton::Variant::Filled, content);
     ok->setObjectName(u"helpClose"_s);
     column->addWidget(ok, 0, Qt::AlignRight);
     DialogOptions options;
@@ -272,13 +273,13 @@ void KassaBalanceChartPage::render() {
 }
 
 void KassaBalanceChartPage::retranslate() {
-    header_->setTitle(KassaText::balanceChart());
-    help_->setToolTip(KassaText::chartHelpTitle());
-    refresh_->setToolTip(KassaText::refresh());
-    cards_[incomesCard]->setLabel(KassaText::incomes());
-    cards_[balanceCard]->setLabel(KassaText::balance());
-    cards_[expensesCard]->setLabel(KassaText::expenses());
-    empty_->setText(KassaText::noChartData());
+    header_->setTitle(cash_register_texts::balanceChart());
+    help_->setToolTip(cash_register_texts::chartHelpTitle());
+    refresh_->setToolTip(cash_register_texts::refresh());
+    cards_[incomesCard]->setLabel(cash_register_texts::incomes());
+    cards_[balanceCard]->setLabel(cash_register_texts::balance());
+    cards_[expensesCard]->setLabel(cash_register_texts::expenses());
+    empty_->setText(cash_register_texts::noChartData());
     render();
 }
 

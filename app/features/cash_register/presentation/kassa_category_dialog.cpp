@@ -154,11 +154,11 @@ public:
 
 private:
     void retranslate() override {
-        title_->setText(editing_ ? KassaText::editCategory() : KassaText::newCategory());
-        name_->setLabel(KassaText::categoryName());
-        colorLabel_->setText(KassaText::color());
-        cancel_->setText(KassaText::cancelAction());
-        submit_->setText(editing_ ? KassaText::saveAction() : KassaText::createAction());
+        title_->setText(editing_ ? cash_register_texts::editCategory() : cash_register_texts::newCategory());
+        name_->setLabel(cash_register_texts::categoryName());
+        colorLabel_->setText(cash_register_texts::color());
+        cancel_->setText(cash_register_texts::cancelAction());
+        submit_->setText(editing_ ? cash_register_texts::saveAction() : cash_register_texts::createAction());
     }
 
     bool isOpen() const { return dialog() && !dialog()->isFinished(); }
@@ -214,7 +214,7 @@ private:
         *self->saved_ = answered ? *answered : KassaCategory{editing ? editing->id : 0, name, color};
         QPointer<QWidget> anchor = self->anchor();
         self->closeDialog(true);
-        if (editing) showSuccess(anchor, KassaText::categoryUpdated());
+        if (editing) showSuccess(anchor, cash_register_texts::categoryUpdated());
     }
 
     ProviderContainer& container_;

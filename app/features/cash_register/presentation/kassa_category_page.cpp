@@ -106,7 +106,7 @@ void KassaCategoryPage::render() {
     const KassaPermissions perms = container_.read(kassaPermsProvider);
     edit_->setVisible(perms.isOwner || (incomes_ ? perms.editIncomeCategory : perms.editExpenseCategory));
     delete_->setVisible(perms.isOwner || (incomes_ ? perms.deleteIncomeCategory : perms.deleteExpenseCategory));
-    header_->setTitle(share_ && !share_->name.isEmpty() ? share_->name : KassaText::category());
+    header_->setTitle(share_ && !share_->name.isEmpty() ? share_->name : cash_register_texts::category());
 
     const AsyncValue<KassaPage> entries =
         container_.read(kassaCategoryTransactionsProvider({categoryId_, incomes_, page_}));
@@ -149,8 +149,8 @@ QCoro::Task<void> KassaCategoryPage::runEdit(QPointer<KassaCategoryPage> self) {
 
 QCoro::Task<void> KassaCategoryPage::runDelete(QPointer<KassaCategoryPage> self) {
     self->busy_ = true;
-    auto asking = confirm(self, KassaText::deleteCategoryTitle(), KassaText::deleteCategoryMessage(),
-                          KassaText::yesDelete(), true);
+    auto asking = confirm(self, cash_register_texts::deleteCategoryTitle(),
+                          cash_register_texts::deleteCategoryMessage(), cash_register_texts::yesDelete(), true);
     const bool confirmed = co_await std::move(asking);
     if (!self) co_return;
     self->busy_ = false;
@@ -165,21 +165,21 @@ QCoro::Task<void> KassaCategoryPage::runDelete(QPointer<KassaCategoryPage> self)
         // A refusal the service gave no words for reads as this page's own.
         const QString message = result.failure().message;
         const bool unexplained = message.isEmpty() || message == ApiFailure::genericMessage();
-        showError(self, unexplained ? KassaText::categoryNotDeleted() : message);
+        showError(self, unexplained ? cash_register_texts::categoryNotDeleted() : message);
         co_return;
     }
-    showSuccess(self, KassaText::categoryDeleted());
+    showSuccess(self, cash_register_texts::categoryDeleted());
     Navigator& nav = container.read(navigatorProvider);
     if (nav.canPop()) nav.popWith(true);
 }
 
 void KassaCategoryPage::retranslate() {
-    header_->setSubtitle(incomes_ ? KassaText::incomes() : KassaText::expenses());
-    edit_->setText(KassaText::edit());
-    delete_->setText(KassaText::remove());
-    cards_[amountCard]->setLabel(KassaText::amount());
-    cards_[shareCard]->setLabel(KassaText::share());
-    cards_[transactionsCard]->setLabel(KassaText::transactions());
+    header_->setSubtitle(incomes_ ? cash_register_texts::incomes() : cash_register_texts::expenses());
+    edit_->setText(cash_register_texts::edit());
+    delete_->setText(cash_register_texts::remove());
+    cards_[amountCard]->setLabel(cash_register_texts::amount());
+    cards_[shareCard]->setLabel(cash_register_texts::share());
+    cards_[transactionsCard]->setLabel(cash_register_texts::transactions());
     render();
 }
 

@@ -101,7 +101,8 @@ private slots:
         auto* name = rig.host->topDialog()->findChild<QLineEdit*>(u"kassaCategoryName"_s);
         QCOMPARE(name->text(), u"Ijara"_s);
         name->setText(u"Do'kon ijarasi"_s);
-        QTest::mouseClick(overlaytest::button(rig.host->topDialog(), KassaText::saveAction()), Qt::LeftButton);
+        QTest::mouseClick(overlaytest::button(rig.host->topDialog(), cash_register_texts::saveAction()),
+                          Qt::LeftButton);
         rig.settle();
         QVERIFY(rig.service.lastRequest("PATCH", categoryDeleteRoute));
         QCOMPARE(page->share()->name, u"Do'kon ijarasi"_s);

@@ -104,10 +104,10 @@ public:
 
 private:
     void retranslate() override {
-        title_->setText(KassaText::detailTitle());
-        delete_->setText(KassaText::deleteAction());
-        edit_->setText(KassaText::editAction());
-        close_->setText(KassaText::closeAction());
+        title_->setText(cash_register_texts::detailTitle());
+        delete_->setText(cash_register_texts::deleteAction());
+        edit_->setText(cash_register_texts::editAction());
+        close_->setText(cash_register_texts::closeAction());
         refresh();
     }
 
@@ -161,7 +161,7 @@ private:
         } else if (value.valueIf() && !value.isLoading()) {
             // Answered, but with no entry: a spinner would never end.
             auto* error = new ErrorView(
-                KassaText::noEntry(), [this] { retryLoad(); }, area);
+                cash_register_texts::noEntry(), [this] { retryLoad(); }, area);
             error->setObjectName(u"kassaDetailMissing"_s);
             area->layout()->addWidget(error);
         } else {
@@ -203,15 +203,15 @@ private:
         amount->setText((income ? u"+"_s : u"-"_s) + format::formatMoney(d.amount, d.currencyCode.value_or(QString())));
         setTone(amount, income ? u"positive"_s : u"danger"_s);
         rows->addWidget(amount);
-        addRow(box, rows, KassaText::category(), kassaDash(d.categoryName));
-        addRow(box, rows, KassaText::paymentType(), kassaPaymentTypeLabel(d.paymentType),
+        addRow(box, rows, cash_register_texts::category(), kassaDash(d.categoryName));
+        addRow(box, rows, cash_register_texts::paymentType(), kassaPaymentTypeLabel(d.paymentType),
                kassaPaymentTypeIcon(d.paymentType));
-        addRow(box, rows, KassaText::comment(), kassaDash(d.description));
-        addRow(box, rows, KassaText::creator(), kassaDash(d.creatorName));
-        addRow(box, rows, KassaText::date(), format::formatDateTime(d.createdAt));
+        addRow(box, rows, cash_register_texts::comment(), kassaDash(d.description));
+        addRow(box, rows, cash_register_texts::creator(), kassaDash(d.creatorName));
+        addRow(box, rows, cash_register_texts::date(), format::formatDateTime(d.createdAt));
         if (d.isEmployeePayment) {
-            NoteBox* note =
-                NoteBox::text(KassaText::employeeCashLink(), QColor::fromRgba(kassaDetailBlue), icons::link, box);
+            NoteBox* note = NoteBox::text(cash_register_texts::employeeCashLink(), QColor::fromRgba(kassaDetailBlue),
+                                          icons::link, box);
             note->setObjectName(u"kassaEmployeeNote"_s);
             rows->addWidget(note);
         }
@@ -289,11 +289,11 @@ QCoro::Task<bool> deleteKassaEntryFlow(QWidget* context, ProviderContainer& cont
         known = fetched.takeData();
     }
     if (known && known->isEmployeePayment) {
-        showError(page, KassaText::employeeCashLink());
+        showError(page, cash_register_texts::employeeCashLink());
         co_return false;
     }
-    auto asking =
-        confirm(page, KassaText::deleteConfirmTitle(), KassaText::deleteConfirmContent(), KassaText::yesDelete(), true);
+    auto asking = confirm(page, cash_register_texts::deleteConfirmTitle(), cash_register_texts::deleteConfirmContent(),
+                          cash_register_texts::yesDelete(), true);
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !page) co_return false;
     if (container.read(kassaShopIdProvider) == 0) co_return false;
@@ -305,6 +305,6 @@ QCoro::Task<bool> deleteKassaEntryFlow(QWidget* context, ProviderContainer& cont
         co_return false;
     }
     const std::optional<QString> message = result.takeData();
-    showSuccess(page, message && !message->trimmed().isEmpty() ? *message : KassaText::deleted());
+    showSuccess(page, message && !message->trimmed().isEmpty() ? *message : cash_register_texts::deleted());
     co_return true;
 }

@@ -212,19 +212,19 @@ public:
 
 private:
     void retranslate() override {
-        title_->setText(editing_ ? KassaText::editEntryTitle()
-                                 : (income_ ? KassaText::addIncome() : KassaText::addExpense()));
-        amount_->setLabel(KassaText::amount());
+        title_->setText(editing_ ? cash_register_texts::editEntryTitle()
+                                 : (income_ ? cash_register_texts::addIncome() : cash_register_texts::addExpense()));
+        amount_->setLabel(cash_register_texts::amount());
         showAmountError();
-        currencyLabel_->setText(KassaText::currency());
-        categoryLabel_->setText(KassaText::category());
-        categoryBox_->setPlaceholderText(KassaText::categoryHint());
-        if (addCategory_) addCategory_->setToolTip(KassaText::newCategory());
-        paymentLabel_->setText(KassaText::paymentType());
+        currencyLabel_->setText(cash_register_texts::currency());
+        categoryLabel_->setText(cash_register_texts::category());
+        categoryBox_->setPlaceholderText(cash_register_texts::categoryHint());
+        if (addCategory_) addCategory_->setToolTip(cash_register_texts::newCategory());
+        paymentLabel_->setText(cash_register_texts::paymentType());
         for (const auto& [type, chip] : chips_) chip->setText(kassaPaymentTypeLabel(type));
-        commentLabel_->setText(KassaText::comment());
-        cancel_->setText(KassaText::cancelAction());
-        submit_->setText(KassaText::confirmAction());
+        commentLabel_->setText(cash_register_texts::comment());
+        cancel_->setText(cash_register_texts::cancelAction());
+        submit_->setText(cash_register_texts::confirmAction());
         showNote(noteState_);
     }
 
@@ -318,7 +318,7 @@ private:
         if (busy_) return;
         const std::optional<qint64> category = shownCategory(categories());
         if (!category || *category == 0) {
-            showError(this, KassaText::selectCategory());
+            showError(this, cash_register_texts::selectCategory());
             return;
         }
         if (const QString why = format::typedAmountError(amount_->text(), kassaAmountShape); !why.isEmpty()) {
@@ -327,7 +327,7 @@ private:
         }
         const std::optional<double> amount = format::readTypedAmount(amount_->text(), kassaAmountShape).value;
         if (!amount || *amount <= 0) {
-            showError(this, KassaText::enterAmount());
+            showError(this, cash_register_texts::enterAmount());
             return;
         }
         if (container_.read(kassaShopIdProvider) == 0) return;
@@ -366,7 +366,7 @@ private:
         QPointer<KassaEntryFormContent> self(this);
         ProviderContainer& container = container_;
         const bool income = income_;
-        QStringList title{income ? KassaText::incomes() : KassaText::expenses()};
+        QStringList title{income ? cash_register_texts::incomes() : cash_register_texts::expenses()};
         if (!categoryBox_->currentText().isEmpty()) title << categoryBox_->currentText();
         title << format::formatMoney(entry.amount, currencyBox_->currentText());
         std::function<void()> settling = [self] {
@@ -378,9 +378,9 @@ private:
         QPointer<QWidget> anchor = self->anchor();
         if (result.saved()) {
             self->closeDialog(true);
-            showSuccess(anchor, result.state == WriteState::found
-                                    ? settledWriteMessage(WriteState::found)
-                                    : (income ? KassaText::incomeAdded() : KassaText::expenseAdded()));
+            showSuccess(anchor, result.state == WriteState::found ? settledWriteMessage(WriteState::found)
+                                                                  : (income ? cash_register_texts::incomeAdded()
+                                                                            : cash_register_texts::expenseAdded()));
             co_return;
         }
         if (result.state == WriteState::unsettled) {

@@ -132,32 +132,33 @@ QCoro::Task<void> showKassaBalanceInfo(QWidget* context, std::optional<ExpensesB
     grid->setColumnStretch(0, 1);
     switch (mode) {
     case KassaBalanceMode::income:
-        title->setText(KassaText::incomes());
-        text->setText(KassaText::incomeExplanation());
-        kassaInfoLine(grid, 0, KassaText::today(), dailyIncome, currency, green, false, content);
-        kassaInfoLine(grid, 1, KassaText::thisMonth(), monthlyIncome, currency, green, false, content);
+        title->setText(cash_register_texts::incomes());
+        text->setText(cash_register_texts::incomeExplanation());
+        kassaInfoLine(grid, 0, cash_register_texts::today(), dailyIncome, currency, green, false, content);
+        kassaInfoLine(grid, 1, cash_register_texts::thisMonth(), monthlyIncome, currency, green, false, content);
         grid->addWidget(dividerLine(content), 2, 0, 1, 2);
-        kassaInfoLine(grid, 3, KassaText::totalIncome(), totalIncome, currency, green, true, content);
+        kassaInfoLine(grid, 3, cash_register_texts::totalIncome(), totalIncome, currency, green, true, content);
         break;
     case KassaBalanceMode::expense:
-        title->setText(KassaText::expenses());
-        text->setText(KassaText::expenseExplanation());
-        kassaInfoLine(grid, 0, KassaText::today(), dailyExpense, currency, red, false, content);
-        kassaInfoLine(grid, 1, KassaText::thisMonth(), monthlyExpense, currency, red, false, content);
+        title->setText(cash_register_texts::expenses());
+        text->setText(cash_register_texts::expenseExplanation());
+        kassaInfoLine(grid, 0, cash_register_texts::today(), dailyExpense, currency, red, false, content);
+        kassaInfoLine(grid, 1, cash_register_texts::thisMonth(), monthlyExpense, currency, red, false, content);
         grid->addWidget(dividerLine(content), 2, 0, 1, 2);
-        kassaInfoLine(grid, 3, KassaText::totalExpense(), totalExpense, currency, red, true, content);
+        kassaInfoLine(grid, 3, cash_register_texts::totalExpense(), totalExpense, currency, red, true, content);
         break;
     case KassaBalanceMode::net:
-        title->setText(KassaText::netBalance());
-        text->setText(KassaText::netExplanation());
-        kassaInfoLine(grid, 0, KassaText::totalIncome(), totalIncome, currency, green, false, content);
-        kassaInfoLine(grid, 1, KassaText::totalExpense(), totalExpense, currency, red, false, content);
+        title->setText(cash_register_texts::netBalance());
+        text->setText(cash_register_texts::netExplanation());
+        kassaInfoLine(grid, 0, cash_register_texts::totalIncome(), totalIncome, currency, green, false, content);
+        kassaInfoLine(grid, 1, cash_register_texts::totalExpense(), totalExpense, currency, red, false, content);
         grid->addWidget(dividerLine(content), 2, 0, 1, 2);
-        kassaInfoLine(grid, 3, KassaText::netBalance(), net, currency, kassaNetColor(net.value_or(0)), true, content);
+        kassaInfoLine(grid, 3, cash_register_texts::netBalance(), net, currency, kassaNetColor(net.value_or(0)), true,
+                      content);
         break;
     }
     column->addLayout(grid);
-    auto* close = new AppButton(KassaText::close(), AppButton::Variant::Text, content);
+    auto* close = new AppButton(cash_register_texts::close(), AppButton::Variant::Text, content);
     close->setObjectName(u"infoClose"_s);
     column->addWidget(close, 0, Qt::AlignRight);
     DialogOptions options;
@@ -324,7 +325,7 @@ void CashRegisterPage::listChanged(bool incomes) {
     // and says nothing, so one toast for both.
     if (list.hasError() && list.error().statusCode == 422 &&
         container_.read(kassaFilterProvider).range.period != KassaPeriod::allTime) {
-        showError(this, KassaText::periodUnavailable());
+        showError(this, cash_register_texts::periodUnavailable());
         container_.notifier(kassaFilterProvider).setRange(KassaRange::allTime());
     }
     render();
@@ -347,9 +348,9 @@ void CashRegisterPage::render() {
     settings_->setVisible(container_.read(kassaIsOwnerProvider));
     kpiRow_->setVisible(perms->isOwner || perms->viewStatistics);
     summary_->setVisible(perms->isOwner || perms->viewStatistics);
-    summary_->setText(incomes ? KassaText::incomesSummary() : KassaText::expensesSummary());
+    summary_->setText(incomes ? cash_register_texts::incomesSummary() : cash_register_texts::expensesSummary());
     add_->setVisible(incomes ? perms->addIncome : perms->addExpense);
-    add_->setText(incomes ? KassaText::addIncome() : KassaText::addExpense());
+    add_->setText(incomes ? cash_register_texts::addIncome() : cash_register_texts::addExpense());
     setTone(add_, incomes ? u"positiveFill"_s : QString());
     tabView_->setCurrentIndex(incomes ? 1 : 0);
     expensesTable_->setDeletable(perms->deleteExpense);
@@ -411,9 +412,9 @@ void CashRegisterPage::renderKpi() {
         if (period)
             card->setHint(range.caption());
         else if (daily && *daily != 0)
-            card->setHint(KassaText::today() + u": "_s + format::formatMoney(*daily, currency));
+            card->setHint(cash_register_texts::today() + u": "_s + format::formatMoney(*daily, currency));
         else
-            card->setHint(KassaText::thisMonth());
+            card->setHint(cash_register_texts::thisMonth());
     };
     figure(kpis_[kassaExpensesCard], eFailed, eWaiting, allTime || !e ? std::nullopt : e->periodExpense,
            e ? std::optional<double>(e->monthlyExpense) : std::nullopt,
@@ -424,15 +425,15 @@ void CashRegisterPage::renderKpi() {
 }
 
 void CashRegisterPage::retranslate() {
-    title_->setText(KassaText::kassa());
-    chart_->setToolTip(KassaText::balanceChart());
-    settings_->setToolTip(KassaText::settings());
-    refresh_->setToolTip(KassaText::refresh());
-    tabs_->setTabText(0, KassaText::expenses());
-    tabs_->setTabText(1, KassaText::incomes());
-    kpis_[kassaNetCard]->setLabel(KassaText::netBalance());
-    kpis_[kassaExpensesCard]->setLabel(KassaText::expenses());
-    kpis_[kassaIncomesCard]->setLabel(KassaText::incomes());
+    title_->setText(cash_register_texts::kassa());
+    chart_->setToolTip(cash_register_texts::balanceChart());
+    settings_->setToolTip(cash_register_texts::settings());
+    refresh_->setToolTip(cash_register_texts::refresh());
+    tabs_->setTabText(0, cash_register_texts::expenses());
+    tabs_->setTabText(1, cash_register_texts::incomes());
+    kpis_[kassaNetCard]->setLabel(cash_register_texts::netBalance());
+    kpis_[kassaExpensesCard]->setLabel(cash_register_texts::expenses());
+    kpis_[kassaIncomesCard]->setLabel(cash_register_texts::incomes());
     render();
 }
 

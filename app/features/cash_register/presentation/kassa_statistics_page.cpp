@@ -167,7 +167,7 @@ void KassaStatisticsPage::statsChanged() {
         const KassaRange fallback = range.lastAccepted().value_or(KassaRange::thisMonth());
         // Only a change reloads: a refused fallback would otherwise ask again and again.
         if (fallback != container_.read(kassaStatsRangeProvider(incomes_))) {
-            showError(this, KassaText::periodUnavailable());
+            showError(this, cash_register_texts::periodUnavailable());
             range.restoreLastAccepted();
         }
     }
@@ -217,9 +217,9 @@ void KassaStatisticsPage::render() {
     total_->setText(format::formatMoney(amount, currency));
     kassaSetColor(total_, kassaAmountColor(incomes_));
     if (stats->failedPart == u"chart"_s)
-        failure_->setText(KassaText::chartNotLoaded());
+        failure_->setText(cash_register_texts::chartNotLoaded());
     else if (stats->failedPart == u"summary"_s)
-        failure_->setText(KassaText::summaryNotLoaded(incomes_));
+        failure_->setText(cash_register_texts::summaryNotLoaded(incomes_));
     failure_->setVisible(stats->failedPart.has_value());
 
     if (chart && !chart->categories.isEmpty()) {
@@ -249,9 +249,9 @@ void KassaStatisticsPage::editCategory(const KassaCategoryShare& share) {
 }
 
 void KassaStatisticsPage::retranslate() {
-    header_->setTitle(KassaText::statisticsTitle(incomes_));
-    refresh_->setToolTip(KassaText::refresh());
-    doughnutEmpty_->setText(KassaText::noData());
+    header_->setTitle(cash_register_texts::statisticsTitle(incomes_));
+    refresh_->setToolTip(cash_register_texts::refresh());
+    doughnutEmpty_->setText(cash_register_texts::noData());
     render();
 }
 

@@ -107,14 +107,14 @@ public:
 
 private:
     void retranslate() override {
-        title_->setText(KassaText::settings());
-        cards_[0].row->setTitle(KassaText::repaymentsTitle());
-        cards_[0].row->setSubtitle(KassaText::repaymentsDescription());
-        cards_[1].row->setTitle(KassaText::supplierPaymentsTitle());
-        cards_[1].row->setSubtitle(KassaText::supplierPaymentsDescription());
-        for (KassaSyncCard& card : cards_) card.backfill->setText(KassaText::backfillAction());
-        if (auto* label = qobject_cast<QLabel*>(note_->child())) label->setText(KassaText::syncNote());
-        close_->setText(KassaText::closeAction());
+        title_->setText(cash_register_texts::settings());
+        cards_[0].row->setTitle(cash_register_texts::repaymentsTitle());
+        cards_[0].row->setSubtitle(cash_register_texts::repaymentsDescription());
+        cards_[1].row->setTitle(cash_register_texts::supplierPaymentsTitle());
+        cards_[1].row->setSubtitle(cash_register_texts::supplierPaymentsDescription());
+        for (KassaSyncCard& card : cards_) card.backfill->setText(cash_register_texts::backfillAction());
+        if (auto* label = qobject_cast<QLabel*>(note_->child())) label->setText(cash_register_texts::syncNote());
+        close_->setText(cash_register_texts::closeAction());
     }
 
     bool isOpen() const { return !closed_ && dialog() && !dialog()->isFinished(); }
@@ -165,7 +165,7 @@ private:
         card.saving = false;
         if (result.isFailure()) {
             card.choice = before;
-            showError(self, KassaText::somethingWentWrong());
+            showError(self, cash_register_texts::somethingWentWrong());
         }
         self->refresh();
     }
@@ -174,8 +174,9 @@ private:
         if (cards_[i].backfilling) co_return;
         QPointer<KassaSyncContent> self(this);
         ProviderContainer& container = container_;
-        auto asking = confirm(this, KassaText::backfillConfirmTitle(), KassaText::backfillConfirmMessage(),
-                              KassaText::continueAction(), false);
+        auto asking =
+            confirm(this, cash_register_texts::backfillConfirmTitle(), cash_register_texts::backfillConfirmMessage(),
+                    cash_register_texts::continueAction(), false);
         const bool confirmed = co_await std::move(asking);
         if (!confirmed || !self || !self->isOpen()) co_return;
         if (container.read(kassaShopIdProvider) == 0) co_return;
@@ -187,9 +188,9 @@ private:
         self->cards_[i].backfilling = false;
         self->refresh();
         if (result.isSuccess())
-            showSuccess(self, KassaText::backfillDone(result.data()));
+            showSuccess(self, cash_register_texts::backfillDone(result.data()));
         else
-            showError(self, KassaText::somethingWentWrong());
+            showError(self, cash_register_texts::somethingWentWrong());
     }
 
     ProviderContainer& container_;

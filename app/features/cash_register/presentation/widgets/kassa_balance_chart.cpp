@@ -92,10 +92,10 @@ int kassaBucketAt(const QList<KassaTimelineBucket>& buckets, const QString& labe
 
 QStringList kassaBucketLines(const KassaTimelineBucket& bucket, const QString& currency) {
     return {kassaTooltipDate(bucket.date),
-            KassaText::incomes() + u": "_s + format::formatMoney(bucket.income, currency),
-            KassaText::expenses() + u": "_s + format::formatMoney(std::abs(bucket.expense), currency),
-            KassaText::net() + u": "_s + format::formatMoney(bucket.net, currency, true),
-            KassaText::balance() + u": "_s + format::formatMoney(bucket.runningBalance, currency)};
+            cash_register_texts::incomes() + u": "_s + format::formatMoney(bucket.income, currency),
+            cash_register_texts::expenses() + u": "_s + format::formatMoney(std::abs(bucket.expense), currency),
+            cash_register_texts::net() + u": "_s + format::formatMoney(bucket.net, currency, true),
+            cash_register_texts::balance() + u": "_s + format::formatMoney(bucket.runningBalance, currency)};
 }
 
 QList<double> kassaBalanceTicks(double low, double high) {
@@ -217,14 +217,14 @@ void KassaBalanceChart::rebuild() {
         auto* bars = new QStackedBarSeries(c);
         bars->setBarWidth(0.6);
         if (shown_.incomes) {
-            auto* set = new QBarSet(KassaText::incomes(), bars);
+            auto* set = new QBarSet(cash_register_texts::incomes(), bars);
             set->setColor(QColor::fromRgba(kassaIncomeGreen));
             set->setBorderColor(Qt::transparent);
             for (const KassaTimelineBucket& b : buckets) set->append(b.income / scale.income);
             bars->append(set);
         }
         if (shown_.expenses) {
-            auto* set = new QBarSet(KassaText::expenses(), bars);
+            auto* set = new QBarSet(cash_register_texts::expenses(), bars);
             set->setColor(AppColors::errorColor());
             set->setBorderColor(Qt::transparent);
             for (const KassaTimelineBucket& b : buckets) set->append(-(b.expense / scale.expense));
@@ -236,7 +236,7 @@ void KassaBalanceChart::rebuild() {
     }
     if (shown_.balance) {
         auto* line = new QLineSeries(c);
-        line->setName(KassaText::balance());
+        line->setName(cash_register_texts::balance());
         QPen pen(AppColors::primaryColor(), 2.5);
         line->setPen(pen);
         for (int i = 0; i < buckets.size(); ++i) line->append(i, buckets[i].runningBalance);

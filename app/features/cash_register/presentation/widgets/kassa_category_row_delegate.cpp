@@ -138,7 +138,7 @@ bool KassaCategoryRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* v
                                          const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip && index.isValid() && hasEdit(index.row()) &&
         kassacategories::editRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), KassaText::editCategory(), view);
+        QToolTip::showText(event->globalPos(), cash_register_texts::editCategory(), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -77,8 +77,8 @@ void KassaCategoryTable::setRows(const QList<KassaCategoryShare>& rows, const QS
 bool KassaCategoryTable::showsRows() const { return stack_->currentWidget() == list_; }
 
 void KassaCategoryTable::retranslate() {
-    header_->setLabels({KassaText::allOfKind(incomes_), KassaText::amount(), u"%"_s});
-    empty_->setText(KassaText::noData());
+    header_->setLabels({cash_register_texts::allOfKind(incomes_), cash_register_texts::amount(), u"%"_s});
+    empty_->setText(cash_register_texts::noData());
 }
 
 void KassaCategoryTable::changeEvent(QEvent* event) {

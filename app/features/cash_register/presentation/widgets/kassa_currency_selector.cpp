@@ -66,8 +66,8 @@ void KassaCurrencySelector::render() {
 }
 
 void KassaCurrencySelector::retranslate() {
-    caption_->setText(KassaText::currency());
-    combo_->setAccessibleName(KassaText::currency());
+    caption_->setText(cash_register_texts::currency());
+    combo_->setAccessibleName(cash_register_texts::currency());
 }
 
 void KassaCurrencySelector::changeEvent(QEvent* event) {

@@ -123,7 +123,7 @@ void KassaDoughnut::resizeEvent(QResizeEvent* event) {
     placeCentre();
 }
 
-void KassaDoughnut::retranslate() { centreCaption_->setText(KassaText::totalTransactions()); }
+void KassaDoughnut::retranslate() { centreCaption_->setText(cash_register_texts::totalTransactions()); }
 
 void KassaDoughnut::changeEvent(QEvent* event) {
     QChartView::changeEvent(event);

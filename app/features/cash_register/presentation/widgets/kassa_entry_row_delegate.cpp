@@ -152,7 +152,7 @@ bool KassaEntryRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
     if (event->type() == QEvent::ToolTip && index.isValid()) {
         const QPoint at = event->pos();
         if (deletable_ && kassatable::deleteRect(option.rect).contains(at)) {
-            QToolTip::showText(event->globalPos(), KassaText::deleteEntry(), view);
+            QToolTip::showText(event->globalPos(), cash_register_texts::deleteEntry(), view);
             return true;
         }
         if (kassatable::badgeRect(kassatable::cells(option.rect, deletable_, minimums_)[0]).contains(at)) {

@@ -11,7 +11,9 @@ KassaNoAccess::KassaNoAccess(QWidget* parent) : NoAccessView(parent) {
     retranslate();
 }
 
-void KassaNoAccess::retranslate() { setTexts(KassaText::noAccessTitle(), KassaText::noAccessText()); }
+void KassaNoAccess::retranslate() {
+    setTexts(cash_register_texts::noAccessTitle(), cash_register_texts::noAccessText());
+}
 
 void KassaNoAccess::changeEvent(QEvent* event) {
     NoAccessView::changeEvent(event);

@@ -54,9 +54,9 @@ void KassaPaymentGroupSelector::render() {
 }
 
 void KassaPaymentGroupSelector::retranslate() {
-    segments_[0]->setText(KassaText::groupAll());
-    segments_[1]->setText(KassaText::groupCash());
-    segments_[2]->setText(KassaText::groupOther());
+    segments_[0]->setText(cash_register_texts::groupAll());
+    segments_[1]->setText(cash_register_texts::groupCash());
+    segments_[2]->setText(cash_register_texts::groupOther());
 }
 
 void KassaPaymentGroupSelector::changeEvent(QEvent* event) {

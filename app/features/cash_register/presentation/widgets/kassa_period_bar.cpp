@@ -34,7 +34,7 @@ QDate kassaShiftAnchor(KassaGranularity granularity, const QDate& anchor, int n)
 }
 
 QString kassaAnchorLabel(KassaGranularity granularity, const QDate& anchor) {
-    const QStringList months = KassaText::chartMonths().split(u',');
+    const QStringList months = cash_register_texts::chartMonths().split(u',');
     const auto monthName = [&months](const QDate& d) { return months.value(d.month() - 1); };
     switch (granularity) {
     case KassaGranularity::week: {
@@ -98,9 +98,9 @@ void KassaPeriodBar::setPeriod(KassaGranularity granularity, const QDate& anchor
 }
 
 void KassaPeriodBar::retranslate() {
-    segments_[0]->setText(KassaText::week());
-    segments_[1]->setText(KassaText::month());
-    segments_[2]->setText(KassaText::year());
+    segments_[0]->setText(cash_register_texts::week());
+    segments_[1]->setText(cash_register_texts::month());
+    segments_[2]->setText(cash_register_texts::year());
     if (anchorDay_.isValid()) anchor_->setText(kassaAnchorLabel(granularity_, anchorDay_));
 }
 

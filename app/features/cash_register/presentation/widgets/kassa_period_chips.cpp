@@ -20,10 +20,10 @@ QCoro::Task<void> kassaPickCustomRange(QPointer<KassaPeriodChips> self, KassaRan
     const QDate earliest(2020, 1, 1);
     const QDate from = current.isCustomWithDates() ? *current.from : today.addDays(-6);
     const QDate to = current.isCustomWithDates() ? *current.to : today;
-    auto pickingFirst = pickDate(self, from, earliest, today, KassaText::firstDay());
+    auto pickingFirst = pickDate(self, from, earliest, today, cash_register_texts::firstDay());
     const std::optional<QDate> first = co_await std::move(pickingFirst);
     if (!first || !self) co_return;
-    auto pickingLast = pickDate(self, std::clamp(to, *first, today), *first, today, KassaText::lastDay());
+    auto pickingLast = pickDate(self, std::clamp(to, *first, today), *first, today, cash_register_texts::lastDay());
     const std::optional<QDate> last = co_await std::move(pickingLast);
     if (!last || !self) co_return;
     emit self->changed(KassaRange::customDays(*first, *last));

@@ -142,9 +142,9 @@ bool KassaTransactionsTable::isDeletable() const { return delegate_->deletable()
 KassaTransactionsTable::Body KassaTransactionsTable::bodyState() const { return Body(stack_->currentIndex()); }
 
 void KassaTransactionsTable::retranslate() {
-    header_->setLabels(
-        {KassaText::category(), KassaText::comment(), KassaText::creator(), KassaText::date(), KassaText::amount()});
-    empty_->setTitle(KassaText::noData());
+    header_->setLabels({cash_register_texts::category(), cash_register_texts::comment(), cash_register_texts::creator(),
+                        cash_register_texts::date(), cash_register_texts::amount()});
+    empty_->setTitle(cash_register_texts::noData());
     fitColumns();
 }
 
