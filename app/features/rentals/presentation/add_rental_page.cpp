@@ -9,7 +9,7 @@
 #include "features/rentals/presentation/rental_form_widgets.h"
 #include "features/rentals/rentals_controller.h"
 #include "features/rentals/rentals_routes.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "router/navigator.h"
 #include "router/route.h"
 #include "shared/format/amount_input.h"
@@ -141,7 +141,7 @@ AddRentalPage::AddRentalPage(ProviderContainer& container, qint64 clientId, std:
             currencyOverride_ = chosen.id;
             render();
         },
-        std::nullopt, RentalText::of().currency(), true, 140, card);
+        std::nullopt, rentals_texts::currency(), true, 140, card);
     rateRow->addWidget(currency_, 0, Qt::AlignBottom);
     period_ = addrental::choiceBox(u"rentalPeriod"_s, periods, card);
     period_->setFixedWidth(180);
@@ -231,11 +231,10 @@ std::optional<qint64> AddRentalPage::effectiveCurrency() const {
 }
 
 void AddRentalPage::render() {
-    const RentalText t = RentalText::of();
     openEnded_->setValue(openEndedValue_);
-    openEnded_->setSubtitle(openEndedValue_ ? t.openEndedNote() : QString());
+    openEnded_->setSubtitle(openEndedValue_ ? rentals_texts::openEndedNote() : QString());
     periods_->setVisible(!openEndedValue_);
-    periods_->prefixEdit()->setSuffix(rentalFrequencyText(periodValue_));
+    periods_->prefixEdit()->setSuffix(rentals_texts::frequencyText(periodValue_));
     // The dropdown shows the chosen currency, else the shop's main one as loaded.
     std::optional<qint64> shown = currencyOverride_;
     if (!shown) {
@@ -257,27 +256,26 @@ void AddRentalPage::render() {
 }
 
 void AddRentalPage::retranslate() {
-    const RentalText t = RentalText::of();
-    title_->setText(t.createAgreement());
-    customer_->setLabel(t.customerName());
-    customer_->setPlaceholder(t.customerNameHint());
-    property_->setLabel(t.propertyName());
-    property_->setPlaceholder(t.propertyName());
-    autoNote_->setText(t.documentIdAutoNote());
-    rate_->setLabel(t.rentAmount());
-    rate_->setPlaceholder(t.amountHint());
-    periodLabel_->setText(t.periodChoice());
+    title_->setText(rentals_texts::createAgreement());
+    customer_->setLabel(rentals_texts::customerName());
+    customer_->setPlaceholder(rentals_texts::customerNameHint());
+    property_->setLabel(rentals_texts::propertyName());
+    property_->setPlaceholder(rentals_texts::propertyName());
+    autoNote_->setText(rentals_texts::documentIdAutoNote());
+    rate_->setLabel(rentals_texts::rentAmount());
+    rate_->setPlaceholder(rentals_texts::amountHint());
+    periodLabel_->setText(rentals_texts::periodChoice());
     for (int i = 0; i < period_->count(); ++i)
-        period_->setItemText(i, rentalFrequencyText(period_->itemData(i).toString()));
-    openEnded_->setTitle(t.openEnded());
-    periods_->setLabel(t.periodsCount());
+        period_->setItemText(i, rentals_texts::frequencyText(period_->itemData(i).toString()));
+    openEnded_->setTitle(rentals_texts::openEnded());
+    periods_->setLabel(rentals_texts::periodsCount());
     periods_->setPlaceholder(u"12"_s);
-    startLabel_->setText(t.startDate());
-    reminderLabel_->setText(t.reminderTime());
-    reminder_->setItemText(0, t.reminderBeginning());
-    reminder_->setItemText(1, t.reminderEnd());
-    attachNote_->setText(t.attachmentsNote());
-    create_->setText(t.createAgreement());
+    startLabel_->setText(rentals_texts::startDate());
+    reminderLabel_->setText(rentals_texts::reminderTime());
+    reminder_->setItemText(0, rentals_texts::reminderBeginning());
+    reminder_->setItemText(1, rentals_texts::reminderEnd());
+    attachNote_->setText(rentals_texts::attachmentsNote());
+    create_->setText(rentals_texts::createAgreement());
     render();
 }
 
@@ -343,7 +341,7 @@ void AddRentalPage::removeFile() {
 
 void AddRentalPage::save() {
     if (!isValid()) {
-        showError(this, RentalText::of().fillRequired());
+        showError(this, rentals_texts::fillRequired());
         return;
     }
     const std::optional<qint64> currency = effectiveCurrency();
@@ -383,7 +381,7 @@ QCoro::Task<void> AddRentalPage::send(NewRental rental) {
     render();
     if (outcome.isDone()) {
         showSuccess(this, outcome.state == WriteState::found ? settledWriteMessage(WriteState::found)
-                                                             : RentalText::of().requestDone());
+                                                             : rentals_texts::requestDone());
         container_.read(navigatorProvider).popWith(QVariant(true));
         co_return;
     }

@@ -2,10 +2,11 @@
 
 #include "features/rentals/presentation/client_rentals_list_model.h"
 #include "features/rentals/presentation/rental_status_badge.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
+#include "shared/l10n/l10n.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
@@ -26,9 +27,9 @@ namespace clientrentals {
 
 ColumnNeeds columnNeeds() {
     const QFontMetrics fm(theme::uiFont(14));
-    const RentalText t = RentalText::of();
     ColumnNeeds needs;
-    for (const QString& label : {t.daily(), t.weekly(), t.monthly(), t.yearly()})
+    for (const QString& label :
+         {rentals_texts::daily(), rentals_texts::weekly(), rentals_texts::monthly(), rentals_texts::yearly()})
         needs.period = std::max(needs.period, fm.horizontalAdvance(label));
     needs.date = fm.horizontalAdvance(u"00.00.0000"_s);
     return needs;
@@ -92,7 +93,7 @@ ClientRentalsRowDelegate::ClientRentalsRowDelegate(QAbstractItemView* view, Clie
       glyphs_(theme::iconFont(13)) {}
 
 const clientrentals::ColumnNeeds& ClientRentalsRowDelegate::needs() const {
-    const bool russian = RentalText::of().isRussian();
+    const bool russian = l10n::isRussian();
     if (!needs_ || needs_->first != russian) needs_.emplace(russian, clientrentals::columnNeeds());
     return needs_->second;
 }
@@ -153,7 +154,7 @@ void ClientRentalsRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     const QString code = item.currencyCode.value_or(QString());
     text(cells[2], semi, theme.onSurface, format::formatMoney(item.ratePerPeriod.value_or(QString()), code),
          clientrentals::columnAlignment(2));
-    text(cells[3], plain, theme.secondaryText, rentalFrequencyText(item.rentalFrequency),
+    text(cells[3], plain, theme.secondaryText, rentals_texts::frequencyText(item.rentalFrequency),
          clientrentals::columnAlignment(3));
     text(cells[4], semi, rentalPaidGreen, format::formatMoney(item.totalPaid.value_or(QString()), code),
          clientrentals::columnAlignment(4));

@@ -6,7 +6,7 @@
 #include "features/rentals/presentation/client_rentals_row_delegate.h"
 #include "features/rentals/rentals_controller.h"
 #include "features/rentals/rentals_routes.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -213,20 +213,20 @@ void ClientRentalsSection::create() {
 }
 
 void ClientRentalsSection::retranslate() {
-    const RentalText t = RentalText::of();
-    search_->setPlaceholderText(t.searchByDocumentId());
+    search_->setPlaceholderText(rentals_texts::searchByDocumentId());
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    create_->setText(t.createAgreement());
+    create_->setText(rentals_texts::createAgreement());
     static_cast<RentalsColumnTitles*>(titles_)->setTitles(
-        {u"№"_s, t.propertyName(), t.rentAmount(), t.period(), t.totalPaid(), t.date(), QString()});
-    emptyText_->setText(t.noAgreements());
+        {u"№"_s, rentals_texts::propertyName(), rentals_texts::rentAmount(), rentals_texts::period(),
+         rentals_texts::totalPaid(), rentals_texts::date(), QString()});
+    emptyText_->setText(rentals_texts::noAgreements());
     render();
 }
 
 void ClientRentalsSection::render() {
     const bool clears = filterButtonClears();
     filterAction_->setIcon(glyphIcon(clears ? icons::close : icons::search, AppTheme::colors().secondaryText, 18));
-    filterAction_->setToolTip(clears ? RentalText::of().clearSearch() : QString());
+    filterAction_->setToolTip(clears ? rentals_texts::clearSearch() : QString());
 
     const AsyncValue<QList<RentalItem>> value = container_.read(clientRentalsProvider(clientId_));
     const QList<RentalItem>* items = value.valueIf();

@@ -10,7 +10,7 @@
 #include "features/rentals/presentation/rental_status_badge.h"
 #include "features/rentals/rental_files.h"
 #include "features/rentals/rentals_controller.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "router/route.h"
 #include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
@@ -345,24 +345,25 @@ void RentalDetailsPage::openPaymentFile(int row) {
 }
 
 void RentalDetailsPage::retranslate() {
-    const RentalText t = RentalText::of();
-    title_->setText(t.detailsTitleFor(rentalId_));
+    title_->setText(rentals_texts::detailsTitleFor(rentalId_));
     refresh_->setToolTip(l10n::tr(u"Обновить", u"Yangilash"));
-    cancel_->setText(t.cancelAgreement());
+    cancel_->setText(rentals_texts::cancelAgreement());
     cancel_->setIcon(glyphIcon(icons::cancel, AppColors::errorColor(), 18));
-    const QString labels[InfoRowCount] = {t.documentId(),   t.rentAmount(), t.period(),
-                                          t.periodsCount(), t.startDate(),  t.reminderTime(),
-                                          t.totalPaid(),    t.returnDate(), t.settledTotal()};
+    const QString labels[InfoRowCount] = {
+        rentals_texts::documentId(),   rentals_texts::rentAmount(), rentals_texts::period(),
+        rentals_texts::periodsCount(), rentals_texts::startDate(),  rentals_texts::reminderTime(),
+        rentals_texts::totalPaid(),    rentals_texts::returnDate(), rentals_texts::settledTotal()};
     for (int i = 0; i < InfoRowCount; ++i) labels_[i]->setText(labels[i]);
-    edit_->setToolTip(t.editDocumentId());
-    return_->setText(t.takeBack());
-    image_->setText(t.image());
-    file_->setText(t.openFile());
-    paymentsTitle_->setText(t.payments());
-    addPayment_->setText(t.addPayment());
+    edit_->setToolTip(rentals_texts::editDocumentId());
+    return_->setText(rentals_texts::takeBack());
+    image_->setText(rentals_texts::image());
+    file_->setText(rentals_texts::openFile());
+    paymentsTitle_->setText(rentals_texts::payments());
+    addPayment_->setText(rentals_texts::addPayment());
     static_cast<RentalPaymentTitles*>(paymentTitles_)
-        ->setTitles({t.date(), t.amount(), t.paymentMethod(), t.notes(), QString()});
-    paymentsEmpty_->setText(t.noPayments());
+        ->setTitles({rentals_texts::date(), rentals_texts::amount(), rentals_texts::paymentMethod(),
+                     rentals_texts::notes(), QString()});
+    paymentsEmpty_->setText(rentals_texts::noPayments());
     render();
 }
 
@@ -386,14 +387,13 @@ void RentalDetailsPage::render() {
 }
 
 void RentalDetailsPage::renderInfo(const RentalDetails& rental) {
-    const RentalText t = RentalText::of();
     const RentalActions actions = RentalActions::of(rental);
     property_->setText(rentalShownText(rental.propertyName));
     customer_->setText(format::displayText(rental.customerName.value_or(QString())));
     customer_->setVisible(rentalHasText(rental.customerName));
 
     cancelledBox_->setVisible(rental.isCancelled());
-    cancelledText_->setText(t.cancelled() +
+    cancelledText_->setText(rentals_texts::cancelled() +
                             (rental.cancelledAt ? u": "_s + format::formatDate(rental.cancelledAt) : QString()));
     reason_->setVisible(rental.isCancelled() && rentalHasText(rental.cancelledReason));
     reason_->setText(format::displayText(rental.cancelledReason.value_or(QString()), format::displayNoteLimit));
@@ -401,11 +401,12 @@ void RentalDetailsPage::renderInfo(const RentalDetails& rental) {
     const QString code = rental.currencyCode().value_or(QString());
     values_[DocumentIdRow]->setText(rentalShownText(rental.documentId));
     values_[RateRow]->setText(format::formatMoney(rental.ratePerPeriod.value_or(QString()), code));
-    values_[PeriodRow]->setText(format::displayText(rentalFrequencyText(rental.rentalFrequency)));
-    values_[PeriodsRow]->setText(
-        rental.isOpenEnded && !rental.returnedOn ? t.openEnded() : QString::number(rental.totalPeriods.value_or(0)));
+    values_[PeriodRow]->setText(format::displayText(rentals_texts::frequencyText(rental.rentalFrequency)));
+    values_[PeriodsRow]->setText(rental.isOpenEnded && !rental.returnedOn
+                                     ? rentals_texts::openEnded()
+                                     : QString::number(rental.totalPeriods.value_or(0)));
     values_[StartRow]->setText(rentalShownText(rental.startDate));
-    values_[ReminderRow]->setText(format::displayText(rentalReminderText(rental.reminderTiming)));
+    values_[ReminderRow]->setText(format::displayText(rentals_texts::reminderText(rental.reminderTiming)));
     values_[TotalPaidRow]->setText(format::formatMoney(rental.totalPaid.value_or(QString()), code));
     rows_[ReturnedRow]->setVisible(rental.returnedOn.has_value());
     values_[ReturnedRow]->setText(format::displayText(rental.returnedOn.value_or(QString())));

@@ -3,7 +3,7 @@
 #include "core/state/container.h"
 #include "core/uploads/file_pickers.h"
 #include "core/uploads/upload_repository.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/glyph_icon.h"
@@ -150,9 +150,8 @@ void AttachmentPicker::setEnabledActions(bool enabled) {
 }
 
 void AttachmentPicker::retranslate() {
-    const RentalText t = RentalText::of();
-    addImage_->setText(t.addImage());
-    addFile_->setText(t.addFile());
+    addImage_->setText(rentals_texts::addImage());
+    addFile_->setText(rentals_texts::addFile());
 }
 
 void AttachmentPicker::changeEvent(QEvent* event) {
@@ -201,10 +200,9 @@ void PaymentMethodSelector::render() {
 }
 
 void PaymentMethodSelector::retranslate() {
-    const RentalText t = RentalText::of();
-    segments_[0]->setText(t.cash());
-    segments_[1]->setText(t.card());
-    segments_[2]->setText(t.bankTransfer());
+    segments_[0]->setText(rentals_texts::cash());
+    segments_[1]->setText(rentals_texts::card());
+    segments_[2]->setText(rentals_texts::bankTransfer());
 }
 
 void PaymentMethodSelector::changeEvent(QEvent* event) {

@@ -5,7 +5,7 @@
 #include "core/state/spawn.h"
 #include "features/rentals/presentation/rental_form_widgets.h"
 #include "features/rentals/rentals_controller.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
 #include "shared/widgets/labels.h"
@@ -66,12 +66,11 @@ public:
 
 protected:
     void retranslate() override {
-        const RentalText t = RentalText::of();
-        title_->setText(t.cancelRentalTitle());
-        message_->setText(t.cancelRentalText());
-        reasonLabel_->setText(t.reasonOptional());
-        no_->setText(t.dismiss());
-        yes_->setText(t.proceed());
+        title_->setText(rentals_texts::cancelRentalTitle());
+        message_->setText(rentals_texts::cancelRentalText());
+        reasonLabel_->setText(rentals_texts::reasonOptional());
+        no_->setText(rentals_texts::dismiss());
+        yes_->setText(rentals_texts::proceed());
     }
     void dialogClosed() override { *reasonOut_ = reason_->toPlainText(); }
 
@@ -161,13 +160,12 @@ void RentalLifecycleDialog::render() {
 }
 
 void RentalLifecycleDialog::retranslate() {
-    const RentalText t = RentalText::of();
-    title_->setText(returnMode_ ? t.takeBack() : t.editDocumentId());
-    if (note_) note_->setText(t.openEndedNote());
-    if (dateLabel_) dateLabel_->setText(t.returnDate());
-    if (number_) number_->setLabel(t.documentId());
-    cancel_->setText(t.dismiss());
-    save_->setText(t.save());
+    title_->setText(returnMode_ ? rentals_texts::takeBack() : rentals_texts::editDocumentId());
+    if (note_) note_->setText(rentals_texts::openEndedNote());
+    if (dateLabel_) dateLabel_->setText(rentals_texts::returnDate());
+    if (number_) number_->setLabel(rentals_texts::documentId());
+    cancel_->setText(rentals_texts::dismiss());
+    save_->setText(rentals_texts::save());
     render();
 }
 
@@ -211,7 +209,7 @@ QCoro::Task<void> RentalLifecycleDialog::send() {
         co_return;
     }
     saving_ = false;
-    errorText_ = rentalFailureText(outcome.failure, RentalText::of().notSaved());
+    errorText_ = rentalFailureText(outcome.failure, rentals_texts::notSaved());
     render();
 }
 
@@ -255,11 +253,10 @@ QCoro::Task<bool> confirmCancelRental(QWidget* context, ProviderContainer& conta
     auto cancelling = cancelRental(container, std::move(rental), *reason);
     const RentalWriteOutcome outcome = co_await withLoading(screen.data(), std::move(cancelling));
     if (!screen) co_return false;
-    const RentalText t = RentalText::of();
     if (outcome.isDone()) {
-        showSuccess(screen, t.cancelled());
+        showSuccess(screen, rentals_texts::cancelled());
         co_return true;
     }
-    showError(screen, rentalFailureText(outcome.failure, t.errorOccurred()));
+    showError(screen, rentalFailureText(outcome.failure, rentals_texts::errorOccurred()));
     co_return false;
 }

@@ -8,7 +8,7 @@
 #include "core/state/spawn.h"
 #include "features/rentals/presentation/rental_form_widgets.h"
 #include "features/rentals/rentals_controller.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "shared/format/amount_input.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/feedback.h"
@@ -78,7 +78,7 @@ RentalPaymentDialog::RentalPaymentDialog(ProviderContainer& container, RentalDet
             currencyId_ = chosen.id;
             render();
         },
-        std::nullopt, RentalText::of().currency(), true, 140, body_);
+        std::nullopt, rentals_texts::currency(), true, 140, body_);
     amountRow->addWidget(currency_, 0, Qt::AlignBottom);
     fields->addLayout(amountRow);
 
@@ -156,15 +156,14 @@ void RentalPaymentDialog::render() {
 }
 
 void RentalPaymentDialog::retranslate() {
-    const RentalText t = RentalText::of();
-    title_->setText(t.addPayment());
-    amount_->setLabel(t.paymentAmount());
-    amount_->setPlaceholder(t.amountHint());
-    dateLabel_->setText(t.paymentDate());
-    methodLabel_->setText(t.paymentMethod());
-    notesLabel_->setText(t.notes());
-    cancel_->setText(t.dismiss());
-    save_->setText(t.addPayment());
+    title_->setText(rentals_texts::addPayment());
+    amount_->setLabel(rentals_texts::paymentAmount());
+    amount_->setPlaceholder(rentals_texts::amountHint());
+    dateLabel_->setText(rentals_texts::paymentDate());
+    methodLabel_->setText(rentals_texts::paymentMethod());
+    notesLabel_->setText(rentals_texts::notes());
+    cancel_->setText(rentals_texts::dismiss());
+    save_->setText(rentals_texts::addPayment());
     render();
 }
 
@@ -216,7 +215,7 @@ void RentalPaymentDialog::save() {
         if (!why.isEmpty())
             amount_->setError(why);
         else
-            showError(this, RentalText::of().fillRequired());
+            showError(this, rentals_texts::fillRequired());
         return;
     }
     const std::optional<qint64> currency = effectiveCurrency();
@@ -245,7 +244,7 @@ QCoro::Task<void> RentalPaymentDialog::send(NewRentalPayment payment) {
     saving_ = false;
     render();
     if (outcome.isDone()) {
-        showSuccess(this, RentalText::of().requestDone());
+        showSuccess(this, rentals_texts::requestDone());
         closeDialog(true);
         co_return;
     }

@@ -1,7 +1,7 @@
 #include "features/rentals/presentation/rental_payment_row_delegate.h"
 
 #include "features/rentals/presentation/rental_payments_list_model.h"
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
@@ -35,12 +35,13 @@ QList<QRect> columnRects(const QRect& row) {
     // A narrow card: the day, a sum of millions and the method keep what they need; the notes
     // give way.
     const QFontMetrics fm(theme::uiFont(14));
-    const RentalText t = RentalText::of();
     const QFontMetrics head(theme::uiFont(13, QFont::DemiBold));
-    const int needs[] = {std::max(fm.horizontalAdvance(u"0000-00-00"_s), head.horizontalAdvance(t.date())),
-                         QFontMetrics(theme::uiFont(14, QFont::DemiBold)).horizontalAdvance(u"0 000 000 UZS"_s),
-                         std::max({fm.horizontalAdvance(t.cash()), fm.horizontalAdvance(t.card()),
-                                   fm.horizontalAdvance(t.bankTransfer()), head.horizontalAdvance(t.paymentMethod())})};
+    const int needs[] = {
+        std::max(fm.horizontalAdvance(u"0000-00-00"_s), head.horizontalAdvance(rentals_texts::date())),
+        QFontMetrics(theme::uiFont(14, QFont::DemiBold)).horizontalAdvance(u"0 000 000 UZS"_s),
+        std::max({fm.horizontalAdvance(rentals_texts::cash()), fm.horizontalAdvance(rentals_texts::card()),
+                  fm.horizontalAdvance(rentals_texts::bankTransfer()),
+                  head.horizontalAdvance(rentals_texts::paymentMethod())})};
     for (std::size_t i = 0; i < std::size(needs); ++i) {
         const int missing = needs[i] + columnGap - widths[i];
         const int spare = widths[3] - 60;
@@ -142,7 +143,7 @@ void RentalPaymentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     text(cells[1], semi, rentalPaymentGreen,
          format::formatMoney(payment.amount.value_or(QString()), payment.currencyCode().value_or(QString())),
          rentalpayments::columnAlignment(1));
-    text(cells[2], plain, theme.onSurface, rentalPaymentMethodText(payment.paymentMethod),
+    text(cells[2], plain, theme.onSurface, rentals_texts::paymentMethodText(payment.paymentMethod),
          rentalpayments::columnAlignment(2));
     p->setPen(theme.secondaryText);
     if (payment.notes && !payment.notes->isEmpty()) paintRentalNotes(p, cells[3], *payment.notes, theme::uiFont(13));
@@ -198,8 +199,7 @@ bool RentalPaymentRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* v
     const QList<QRect> cells = rentalpayments::columnRects(option.rect);
     for (const rentalpayments::PaymentButton& b : rentalpayments::paymentButtons(payment, cells[4]))
         if (b.rect.contains(event->pos())) {
-            const RentalText t = RentalText::of();
-            QToolTip::showText(event->globalPos(), b.image ? t.image() : t.openFile(), view);
+            QToolTip::showText(event->globalPos(), b.image ? rentals_texts::image() : rentals_texts::openFile(), view);
             return true;
         }
     if (cells[3].contains(event->pos()) && payment.notes && !payment.notes->isEmpty()) {

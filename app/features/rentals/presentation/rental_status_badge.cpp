@@ -1,6 +1,6 @@
 #include "features/rentals/presentation/rental_status_badge.h"
 
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 #include "shared/widgets/chip_painter.h"
 #include "theme/app_colors.h"
 
@@ -32,14 +32,14 @@ QColor rentalStatusColor(const std::optional<QString>& status) {
 int rentalStatusBadgeWidth(const std::optional<QString>& status) {
     ChipLook look = rentalBadgeLook(status);
     look.leading = true;
-    return chipWidthFor(rentalStatusText(status), look);
+    return chipWidthFor(rentals_texts::statusText(status), look);
 }
 
 void paintRentalStatusBadge(QPainter& p, const QRect& cell, const std::optional<QString>& status) {
     const int width = std::min(cell.width(), rentalStatusBadgeWidth(status));
     const int height = std::min(cell.height(), rentalStatusBadgeHeight);
     const QRect badge(cell.right() + 1 - width, cell.top() + (cell.height() - height) / 2, width, height);
-    paintChip(p, badge, rentalStatusText(status), rentalBadgeLook(status));
+    paintChip(p, badge, rentals_texts::statusText(status), rentalBadgeLook(status));
 }
 
 RentalStatusBadge::RentalStatusBadge(std::optional<QString> status, QWidget* parent)
@@ -55,7 +55,7 @@ void RentalStatusBadge::setStatus(std::optional<QString> status) {
     update();
 }
 
-QString RentalStatusBadge::text() const { return rentalStatusText(status_); }
+QString RentalStatusBadge::text() const { return rentals_texts::statusText(status_); }
 
 QSize RentalStatusBadge::sizeHint() const { return {rentalStatusBadgeWidth(status_), rentalStatusBadgeHeight}; }
 

@@ -1,4 +1,4 @@
-#include "features/rentals/rentals_strings.h"
+#include "features/rentals/rentals_texts.h"
 
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
@@ -7,33 +7,29 @@
 
 using namespace Qt::StringLiterals;
 
-class RentalsStringsTest : public QObject {
+class RentalsTextsTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
 
-    // The language is taken when the text set is made.
-    void theLanguageIsTakenOnce() {
-        const RentalText uz = RentalText::of();
-        l10n::setLanguage(u"ru");
-        const RentalText ru = RentalText::of();
-        QVERIFY(!uz.isRussian());
-        QVERIFY(ru.isRussian());
-        QCOMPARE(uz.dismiss(), u"Bekor qilish"_s);
-        QCOMPARE(uz.cancelAgreement(), u"Bekor qilish"_s);
-        QCOMPARE(ru.dismiss(), u"Отмена"_s);
-        QCOMPARE(ru.cancelAgreement(), u"Отменить аренду"_s);
-        QCOMPARE(ru.periodChoice(), ru.period());
-        QCOMPARE(uz.periodChoice(), u"Muddati"_s);
-        QCOMPARE(uz.period(), u"Muddat"_s);
+    void eachTextInItsLanguage() {
+        namespace t = rentals_texts;
+        QCOMPARE(t::dismiss(), u"Bekor qilish"_s);
+        QCOMPARE(t::cancelAgreement(), u"Bekor qilish"_s);
+        QCOMPARE(t::periodChoice(), u"Muddati"_s);
+        QCOMPARE(t::period(), u"Muddat"_s);
         // The apostrophes as typed.
-        QCOMPARE(uz.notSaved(), u"Saqlanmadi. Qayta urinib ko‘ring."_s);
-        QCOMPARE(uz.openEndedNote(), u"Qaytarilgan kun ham qo‘shiladi. Har bir boshlangan davr to‘liq hisoblanadi."_s);
-        QCOMPARE(uz.addImage(), u"Rasm qo'shish"_s);
-        QCOMPARE(ru.searchByDocumentId(), u"Поиск по ID документа"_s);
-        QCOMPARE(ru.date(), u"Время"_s);
-        QCOMPARE(uz.detailsTitleFor(17), u"Ijara tafsilotlari №17"_s);
-        QCOMPARE(ru.detailsTitleFor(17), u"Детали аренды №17"_s);
+        QCOMPARE(t::notSaved(), u"Saqlanmadi. Qayta urinib ko‘ring."_s);
+        QCOMPARE(t::openEndedNote(), u"Qaytarilgan kun ham qo‘shiladi. Har bir boshlangan davr to‘liq hisoblanadi."_s);
+        QCOMPARE(t::addImage(), u"Rasm qo'shish"_s);
+        QCOMPARE(t::detailsTitleFor(17), u"Ijara tafsilotlari №17"_s);
+        l10n::setLanguage(u"ru");
+        QCOMPARE(t::dismiss(), u"Отмена"_s);
+        QCOMPARE(t::cancelAgreement(), u"Отменить аренду"_s);
+        QCOMPARE(t::periodChoice(), t::period());
+        QCOMPARE(t::searchByDocumentId(), u"Поиск по ID документа"_s);
+        QCOMPARE(t::date(), u"Время"_s);
+        QCOMPARE(t::detailsTitleFor(17), u"Детали аренды №17"_s);
     }
 
     void wireValueLabels_data() {
@@ -64,10 +60,10 @@ private slots:
         const std::optional<QString> v = value.isNull() ? std::nullopt : std::optional<QString>(value);
         const auto label = [&] {
             switch (kind) {
-            case 0: return rentalFrequencyText(v);
-            case 1: return rentalPaymentMethodText(v);
-            case 2: return rentalReminderText(v);
-            default: return rentalStatusText(v);
+            case 0: return rentals_texts::frequencyText(v);
+            case 1: return rentals_texts::paymentMethodText(v);
+            case 2: return rentals_texts::reminderText(v);
+            default: return rentals_texts::statusText(v);
             }
         };
         QCOMPARE(label(), uz);
@@ -76,5 +72,5 @@ private slots:
     }
 };
 
-BEXLORA_TEST(RentalsStringsTest)
-#include "rentals_strings_test.moc"
+BEXLORA_TEST(RentalsTextsTest)
+#include "rentals_texts_test.moc"
