@@ -2,9 +2,9 @@
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "features/operation_reports/operation_reports_texts.h"
 #include "features/operation_reports/presentation/report_glyphs.h"
 #include "features/operation_reports/presentation/report_view.h"
-#include "features/operation_reports/report_strings.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
@@ -137,9 +137,9 @@ ReportView* ReportTabs::currentView() const {
 void ReportTabs::retranslate() {
     for (qsizetype i = 0; i < plan_.tabs.size(); ++i) {
         const OperationReportTab tab = plan_.tabs[i];
-        tabs_->setTabText(int(i), tab == OperationReportTab::sales     ? ReportStrings::salesTitle()
-                                  : tab == OperationReportTab::returns ? ReportStrings::returnsTitle()
-                                                                       : ReportStrings::writeOffsTitle());
+        tabs_->setTabText(int(i), tab == OperationReportTab::sales     ? operation_reports_texts::salesTitle()
+                                  : tab == OperationReportTab::returns ? operation_reports_texts::returnsTitle()
+                                                                       : operation_reports_texts::writeOffsTitle());
     }
 }
 
@@ -215,8 +215,8 @@ OperationReportPage::OperationReportPage(ProviderContainer& container, Operation
 
 void OperationReportPage::placeTabs() {
     // The stretch closing the title line goes, so that the tabs come before it.
-    if (QLayoutItem* last = titleLine_->itemAt(titleLine_->count() - 1); last && last->spacerItem() &&
-                                                                         last->spacerItem()->expandingDirections())
+    if (QLayoutItem* last = titleLine_->itemAt(titleLine_->count() - 1);
+        last && last->spacerItem() && last->spacerItem()->expandingDirections())
         delete titleLine_->takeAt(titleLine_->count() - 1);
     if (tabs_) tabs_->moveTabBar(fold_ && fold_->isFolded() ? titleLine_ : nullptr);
     titleLine_->addStretch(1);
@@ -282,8 +282,9 @@ void OperationReportPage::render() {
 }
 
 void OperationReportPage::retranslate() {
-    title_->setText(args_.salesHistory ? ReportStrings::salesHistoryTitle() : ReportStrings::pageTitle());
-    noAccess_->setTexts(ReportStrings::noAccess(), QString());
+    title_->setText(args_.salesHistory ? operation_reports_texts::salesHistoryTitle()
+                                       : operation_reports_texts::pageTitle());
+    noAccess_->setTexts(operation_reports_texts::noAccess(), QString());
     render();
 }
 

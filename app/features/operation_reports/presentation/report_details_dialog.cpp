@@ -1,7 +1,7 @@
 #include "features/operation_reports/presentation/report_details_dialog.h"
 
 #include "core/network/parse_date.h"
-#include "features/operation_reports/report_strings.h"
+#include "features/operation_reports/operation_reports_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/app_button.h"
@@ -46,14 +46,14 @@ void ReportDetailsDialog::retranslate() {
     title_->setText(row_.title);
     lines_.clear();
     const std::optional<QDateTime> when = parseDate(QStringView(row_.date));
-    lines_ << std::pair{ReportStrings::date(), when ? format::formatDateTime(*when) : row_.date};
-    if (row_.cancelled()) lines_ << std::pair{ReportStrings::status(), ReportStrings::cancelled()};
+    lines_ << std::pair{operation_reports_texts::date(), when ? format::formatDateTime(*when) : row_.date};
+    if (row_.cancelled()) lines_ << std::pair{operation_reports_texts::status(), operation_reports_texts::cancelled()};
     for (const OperationReportItem& item : row_.items) {
-        QString value = format::formatMoney(item.baseQuantity) + u' ' + ReportStrings::unit();
+        QString value = format::formatMoney(item.baseQuantity) + u' ' + operation_reports_texts::unit();
         if (item.amount) value += u" \u00b7 "_s + format::formatMoney(*item.amount);
         lines_ << std::pair{item.name.isEmpty() ? u"\u2014"_s : item.name, value};
     }
-    const QString total = format::formatMoney(row_.quantity) + u' ' + ReportStrings::unit() + u" \u00b7 "_s +
+    const QString total = format::formatMoney(row_.quantity) + u' ' + operation_reports_texts::unit() + u" \u00b7 "_s +
                           format::formatMoney(row_.amount, currencyCode_);
 
     delete body_->layout();
@@ -83,7 +83,7 @@ void ReportDetailsDialog::retranslate() {
     totalLabel->setText(total);
     grid->addWidget(totalLabel, r, 0, 1, 2);
     lines_ << std::pair{QString(), total};
-    close_->setText(ReportStrings::close());
+    close_->setText(operation_reports_texts::close());
 }
 
 void showReportDetails(QWidget* context, const OperationReportRow& row, const QString& currencyCode) {

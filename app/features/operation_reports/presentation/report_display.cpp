@@ -1,7 +1,7 @@
 #include "features/operation_reports/presentation/report_display.h"
 
 #include "core/network/parse_date.h"
-#include "features/operation_reports/report_strings.h"
+#include "features/operation_reports/operation_reports_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "theme/app_colors.h"
@@ -14,12 +14,12 @@ namespace opreports {
 
 QString describePayments(const OperationReportPayments& p) {
     QStringList labels;
-    if (p.cash > 0) labels << ReportStrings::cash();
-    if (p.card > 0) labels << ReportStrings::card();
-    if (p.terminal > 0) labels << ReportStrings::terminal();
-    if (p.bankAccount > 0) labels << ReportStrings::bankAccount();
-    if (p.credit > 0) labels << ReportStrings::credit();
-    if (p.other > 0) labels << ReportStrings::other();
+    if (p.cash > 0) labels << operation_reports_texts::cash();
+    if (p.card > 0) labels << operation_reports_texts::card();
+    if (p.terminal > 0) labels << operation_reports_texts::terminal();
+    if (p.bankAccount > 0) labels << operation_reports_texts::bankAccount();
+    if (p.credit > 0) labels << operation_reports_texts::credit();
+    if (p.other > 0) labels << operation_reports_texts::other();
     return labels.join(u" \u00b7 "_s);
 }
 
@@ -72,7 +72,7 @@ QString reportRowDate(const QString& date, bool withTime) {
 
 QString reportQuantity(double quantity) {
     if (quantity == 0) return format::missingValue();
-    return format::formatMoney(quantity) + u' ' + ReportStrings::unit();
+    return format::formatMoney(quantity) + u' ' + operation_reports_texts::unit();
 }
 
 }  // namespace opreports

@@ -1,8 +1,8 @@
 #include "features/operation_reports/presentation/report_row_delegate.h"
 
+#include "features/operation_reports/operation_reports_texts.h"
 #include "features/operation_reports/presentation/report_display.h"
 #include "features/operation_reports/presentation/report_table_model.h"
-#include "features/operation_reports/report_strings.h"
 #include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/elided_label.h"
@@ -79,7 +79,7 @@ void ReportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
             p->drawArc(mark.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
         } else {
             // An outlined button in the middle.
-            const QString label = ReportStrings::loadMore();
+            const QString label = operation_reports_texts::loadMore();
             const QFont font = theme::uiFont(14, QFont::Medium);
             const int w = QFontMetrics(font).horizontalAdvance(label) + 40;
             const QRectF button(r.center().x() - w / 2.0, r.center().y() - 18, w, 36);
@@ -115,8 +115,8 @@ void ReportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         top += lineHeight;
     }
     if (extra)
-        reportText(p, QRect(titleCell.left(), top, titleCell.width(), lineHeight), ReportStrings::cancelledSale(),
-                   small, AppColors::errorColor());
+        reportText(p, QRect(titleCell.left(), top, titleCell.width(), lineHeight),
+                   operation_reports_texts::cancelledSale(), small, AppColors::errorColor());
 
     reportText(p, inner(cells[1]), reportRowDate(row->date, sales), regular, theme.secondaryText);
 
@@ -148,7 +148,7 @@ void ReportRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     } else {
         reportText(p, inner(cells[2]), reportQuantity(row->quantity), regular, theme.secondaryText, right);
         if (cancelled) {
-            const QString badge = ReportStrings::cancelled();
+            const QString badge = operation_reports_texts::cancelled();
             const QFont badgeFont = theme::uiFont(11, QFont::Medium);
             const QRect cell = inner(cells[3]);
             const int w = std::min(cell.width(), QFontMetrics(badgeFont).horizontalAdvance(badge) + 16);

@@ -1,7 +1,7 @@
 #include "features/operation_reports/presentation/report_summary.h"
 
+#include "features/operation_reports/operation_reports_texts.h"
 #include "features/operation_reports/presentation/report_glyphs.h"
-#include "features/operation_reports/report_strings.h"
 #include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
 #include "shared/widgets/flow_layout.h"
@@ -173,8 +173,8 @@ ReportSummary::ReportSummary(const OperationReportSummary& summary, OperationRep
     if (type == OperationReportType::sales) {
         auto* total = new ReportKpiCard(reportglyphs::pointOfSale, brand, true, this);
         total->setObjectName(u"reportCard-total"_s);
-        total->setTexts(ReportStrings::total(), format::formatMoney(summary.total, currencyCode),
-                        QString::number(summary.count) + u' ' + ReportStrings::salesTitle().toLower());
+        total->setTexts(operation_reports_texts::total(), format::formatMoney(summary.total, currencyCode),
+                        QString::number(summary.count) + u' ' + operation_reports_texts::salesTitle().toLower());
         add(total, QString());
         for (const PaymentCard& c : paymentCards()) {
             const double amount = summary.paymentAmount(c.key);
@@ -183,7 +183,7 @@ ReportSummary::ReportSummary(const OperationReportSummary& summary, OperationRep
             auto* card = new ReportKpiCard(c.glyph, c.color, false, this);
             const QString key = c.key.toString();
             card->setObjectName(u"reportCard-"_s + key);
-            card->setTexts(ReportStrings::paymentMethod(c.key), format::formatMoney(amount, currencyCode));
+            card->setTexts(operation_reports_texts::paymentMethod(c.key), format::formatMoney(amount, currencyCode));
             card->setSelected(selected == key);
             if (onToggle) card->setOnTap([onToggle, key] { onToggle(key); });
             add(card, key);
@@ -192,17 +192,18 @@ ReportSummary::ReportSummary(const OperationReportSummary& summary, OperationRep
     }
     auto* total = new ReportKpiCard(reportglyphs::returned, brand, true, this);
     total->setObjectName(u"reportCard-total"_s);
-    total->setTexts(ReportStrings::typeTitle(type), format::formatMoney(summary.total, currencyCode));
+    total->setTexts(operation_reports_texts::typeTitle(type), format::formatMoney(summary.total, currencyCode));
     add(total, QString());
     auto* documents = new ReportKpiCard(
         reportglyphs::document, [] { return QColor(0x2F80ED); }, false, this);
     documents->setObjectName(u"reportCard-documents"_s);
-    documents->setTexts(ReportStrings::documents(), QString::number(summary.count));
+    documents->setTexts(operation_reports_texts::documents(), QString::number(summary.count));
     add(documents, QString());
     auto* quantity = new ReportKpiCard(
         reportglyphs::box, [] { return QColor(0xFE813A); }, false, this);
     quantity->setObjectName(u"reportCard-quantity"_s);
-    quantity->setTexts(ReportStrings::quantity(), format::formatMoney(summary.quantity) + u' ' + ReportStrings::unit());
+    quantity->setTexts(operation_reports_texts::quantity(),
+                       format::formatMoney(summary.quantity) + u' ' + operation_reports_texts::unit());
     add(quantity, QString());
 }
 

@@ -1,6 +1,6 @@
 #include "features/operation_reports/presentation/report_table_model.h"
 
-#include "features/operation_reports/report_strings.h"
+#include "features/operation_reports/operation_reports_texts.h"
 
 namespace opreports {
 
@@ -64,7 +64,7 @@ QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
     if (isFooter(index.row())) {
         if (role == FooterRole) return true;
         if (role == LoadingMoreRole) return loadingMore_;
-        if (role == Qt::DisplayRole) return loadingMore_ ? QVariant() : QVariant(ReportStrings::loadMore());
+        if (role == Qt::DisplayRole) return loadingMore_ ? QVariant() : QVariant(operation_reports_texts::loadMore());
         return {};
     }
     const OperationReportRow& r = rows_[index.row()];

@@ -3,8 +3,8 @@
 #include "core/shop/shop_models.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/operation_reports/operation_reports_texts.h"
 #include "features/operation_reports/presentation/report_glyphs.h"
-#include "features/operation_reports/report_strings.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/date_range_picker.h"
 #include "shared/widgets/flow_layout.h"
@@ -38,7 +38,7 @@ QString currencyEntryLabel(const Currency& c) {
 QString reportPeriodChipLabel(FeedPeriod period, const std::optional<FeedDateRange>& range) {
     if (period == FeedPeriod::custom && range)
         return range->start.toString(u"dd.MM.yyyy"_s) + u" \u2014 "_s + range->end.toString(u"dd.MM.yyyy"_s);
-    return ReportStrings::period(period);
+    return operation_reports_texts::period(period);
 }
 
 FeedDateRange reportPickerPreselection(const FeedDateRange& current, QDate today) {
@@ -169,7 +169,7 @@ QCoro::Task<void> ReportToolbar::pickRange(QPointer<ReportToolbar> self) {
     const QDate today = c.today();
     const FeedDateRange shown = reportPickerPreselection(c.state().range(today), today);
     auto picking = pickDateRange(self, reportPickerFirstDay, today, today, PickedDays{shown.start, shown.end},
-                                 ReportStrings::period(FeedPeriod::custom));
+                                 operation_reports_texts::period(FeedPeriod::custom));
     const std::optional<PickedDays> picked = co_await std::move(picking);
     if (!self || !picked) co_return;
     co_await self->controller().setPeriod(FeedPeriod::custom, FeedDateRange{picked->first, picked->last});
@@ -230,11 +230,11 @@ void ReportToolbar::render() {
 }
 
 void ReportToolbar::retranslate() {
-    if (customer_) customer_->setText(ReportStrings::customerSegment());
-    if (supplier_) supplier_->setText(ReportStrings::supplierSegment());
-    title_->setText(ReportStrings::periodSummary());
-    currencyLabel_->setText(ReportStrings::currency());
-    refresh_->setToolTip(ReportStrings::refresh());
+    if (customer_) customer_->setText(operation_reports_texts::customerSegment());
+    if (supplier_) supplier_->setText(operation_reports_texts::supplierSegment());
+    title_->setText(operation_reports_texts::periodSummary());
+    currencyLabel_->setText(operation_reports_texts::currency());
+    refresh_->setToolTip(operation_reports_texts::refresh());
     render();
 }
 

@@ -3,6 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
+#include "features/operation_reports/operation_reports_texts.h"
 #include "features/operation_reports/presentation/operation_report_page.h"
 #include "features/operation_reports/presentation/report_details_dialog.h"
 #include "features/operation_reports/presentation/report_display.h"
@@ -11,14 +12,13 @@
 #include "features/operation_reports/presentation/report_summary.h"
 #include "features/operation_reports/presentation/report_table_model.h"
 #include "features/operation_reports/presentation/report_toolbar.h"
-#include "features/operation_reports/report_strings.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/glyph_icon.h"
 #include "shared/widgets/labels.h"
-#include "shared/widgets/page_fold.h"
 #include "shared/widgets/layouts.h"
+#include "shared/widgets/page_fold.h"
 #include "shared/widgets/row_list_view.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/table_header_row.h"
@@ -169,7 +169,7 @@ void ReportView::render() {
 
     filterRow_->setVisible(s.paymentMethod.has_value());
     if (s.paymentMethod) {
-        filterChip_->setText(ReportStrings::paymentMethod(*s.paymentMethod));
+        filterChip_->setText(operation_reports_texts::paymentMethod(*s.paymentMethod));
         filterChip_->setIcon(glyphIcon(reportglyphs::filter, AppTheme::colors().onSurface, 16));
     }
     renderSummaries(s, code);
@@ -201,11 +201,11 @@ void ReportView::render() {
     } else if (s.loading) {
         body_->setCurrentIndex(0);
     } else if (s.error) {
-        error_->setMessage(s.errorStatus == 403 ? ReportStrings::noAccess()
-                                                : ReportStrings::loadError() + u'\n' + *s.error);
+        error_->setMessage(s.errorStatus == 403 ? operation_reports_texts::noAccess()
+                                                : operation_reports_texts::loadError() + u'\n' + *s.error);
         body_->setCurrentWidget(error_);
     } else {
-        empty_->setText(ReportStrings::empty());
+        empty_->setText(operation_reports_texts::empty());
         body_->setCurrentWidget(empty_);
     }
 }
@@ -224,8 +224,8 @@ void ReportView::renderSummaries(const OperationReportState& s, const QString& c
     } else if (s.summary) {
         shown << Shown{*s.summary, code};
     }
-    QString signature =
-        QString::number(int(s.type)) + u'|' + s.paymentMethod.value_or(u"-"_s) + u'|' + ReportStrings::total();
+    QString signature = QString::number(int(s.type)) + u'|' + s.paymentMethod.value_or(u"-"_s) + u'|' +
+                        operation_reports_texts::total();
     for (const Shown& one : shown)
         signature += u'|' + one.code + u':' + QString::number(one.summary.total) + u':' +
                      QString::number(one.summary.count) + u':' + QString::number(one.summary.cash) + u':' +
@@ -286,13 +286,14 @@ void ReportView::resizeEvent(QResizeEvent* event) {
 void ReportView::retranslate() {
     if (header_) {
         if (headerType_ == OperationReportType::sales)
-            header_->setLabels(
-                {ReportStrings::client(), ReportStrings::date(), ReportStrings::payment(), ReportStrings::amount()});
+            header_->setLabels({operation_reports_texts::client(), operation_reports_texts::date(),
+                                operation_reports_texts::payment(), operation_reports_texts::amount()});
         else
-            header_->setLabels({ReportStrings::products(), ReportStrings::date(), ReportStrings::quantity(),
-                                ReportStrings::status(), ReportStrings::amount()});
+            header_->setLabels({operation_reports_texts::products(), operation_reports_texts::date(),
+                                operation_reports_texts::quantity(), operation_reports_texts::status(),
+                                operation_reports_texts::amount()});
     }
-    filterClear_->setToolTip(ReportStrings::close());
+    filterClear_->setToolTip(operation_reports_texts::close());
     render();
 }
 

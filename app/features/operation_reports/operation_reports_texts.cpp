@@ -1,10 +1,10 @@
-#include "features/operation_reports/report_strings.h"
+#include "features/operation_reports/operation_reports_texts.h"
 
 #include "shared/l10n/l10n.h"
 
 using namespace Qt::StringLiterals;
 
-namespace ReportStrings {
+namespace operation_reports_texts {
 
 namespace {
 // Uzbek first, as the reports' texts are kept.
@@ -82,4 +82,4 @@ QString period(feed::FeedPeriod period) {
     return {};
 }
 
-}  // namespace ReportStrings
+}  // namespace operation_reports_texts

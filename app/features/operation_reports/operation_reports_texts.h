@@ -5,7 +5,7 @@
 
 #include <QtCore/QString>
 
-namespace ReportStrings {
+namespace operation_reports_texts {
 
 QString pageTitle();
 QString salesHistoryTitle();
@@ -48,4 +48,4 @@ QString paymentMethod(QStringView key);
 QString typeTitle(opreports::OperationReportType type);
 QString period(feed::FeedPeriod period);
 
-}  // namespace ReportStrings
+}  // namespace operation_reports_texts

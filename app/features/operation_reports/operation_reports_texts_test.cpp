@@ -1,4 +1,4 @@
-#include "features/operation_reports/report_strings.h"
+#include "features/operation_reports/operation_reports_texts.h"
 
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
@@ -8,7 +8,7 @@
 using namespace Qt::StringLiterals;
 using namespace opreports;
 
-class ReportStringsTest : public QObject {
+class OperationReportsTextsTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { l10n::setLanguage(u"uz"); }
@@ -30,18 +30,18 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, texts);
         l10n::setLanguage(language);
-        const QStringList shown{ReportStrings::pageTitle(),
-                                ReportStrings::supplierSegment(),
-                                ReportStrings::paymentMethod(u"credit"),
-                                ReportStrings::paymentMethod(u"unknown"),
-                                ReportStrings::paymentMethod(u""),
-                                ReportStrings::typeTitle(OperationReportType::customerReturn),
-                                ReportStrings::period(feed::FeedPeriod::last14d),
-                                ReportStrings::payment(),
-                                ReportStrings::cancelled()};
+        const QStringList shown{operation_reports_texts::pageTitle(),
+                                operation_reports_texts::supplierSegment(),
+                                operation_reports_texts::paymentMethod(u"credit"),
+                                operation_reports_texts::paymentMethod(u"unknown"),
+                                operation_reports_texts::paymentMethod(u""),
+                                operation_reports_texts::typeTitle(OperationReportType::customerReturn),
+                                operation_reports_texts::period(feed::FeedPeriod::last14d),
+                                operation_reports_texts::payment(),
+                                operation_reports_texts::cancelled()};
         QCOMPARE(shown, texts);
     }
 };
 
-BEXLORA_TEST(ReportStringsTest)
-#include "report_strings_test.moc"
+BEXLORA_TEST(OperationReportsTextsTest)
+#include "operation_reports_texts_test.moc"
