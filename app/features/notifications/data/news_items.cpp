@@ -2,7 +2,7 @@
 
 #include "core/config/env.h"
 #include "core/config/telegram_bot.h"
-#include "features/notifications/notifications_strings.h"
+#include "features/notifications/notifications_texts.h"
 #include "shared/l10n/l10n.h"
 
 #include <QtCore/QRegularExpression>
@@ -37,7 +37,7 @@ QString botUrl(const QString& handle) {
 QString NewsLink::label() const { return l10n::isRussian() ? ru : uz; }
 
 QString NewsItem::title() const {
-    if (tableNumber(key)) return ns(key);
+    if (const int n = tableNumber(key)) return notifications_texts::newsTitle(n);
     if (key == u"news_title_5")
         return pick(u"Bexlora mijozlar uchun yangiliklar tayyorladi 🚀", u"Bexlora сделал новинки для клиентов 🚀");
     if (key == u"news_title_4")
@@ -56,7 +56,7 @@ QString NewsItem::title() const {
 }
 
 QString NewsItem::summary() const {
-    if (tableNumber(key)) return ns(QString(key).replace(u"news_title"_s, u"news_content"_s));
+    if (const int n = tableNumber(key)) return notifications_texts::newsContent(n);
     if (key == u"news_title_5")
         return pick(u"Sizga yangi funksiyalar va yaxshilanishlarni taqdim etishdan mamnunmiz",
                     u"Мы рады представить вам новые функции и улучшения");
@@ -75,7 +75,7 @@ QString NewsItem::summary() const {
 }
 
 QStringList NewsItem::bullets() const {
-    if (tableNumber(key) >= 8) return newsLines(ns(QString(key).replace(u"news_title"_s, u"news_bullets"_s)));
+    if (const int n = tableNumber(key); n >= 8) return newsLines(notifications_texts::newsBullets(n));
     const bool ru = l10n::isRussian();
     auto list = [ru](std::initializer_list<std::pair<QStringView, QStringView>> pairs) {
         QStringList out;

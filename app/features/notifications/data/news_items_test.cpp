@@ -1,8 +1,8 @@
 #include "features/notifications/data/news_items.h"
 
 #include "features/notifications/notifications_controller.h"
-#include "features/notifications/notifications_strings.h"
 #include "features/notifications/notifications_test_support.h"
+#include "features/notifications/notifications_texts.h"
 #include "shared/l10n/l10n.h"
 #include "testkit/test_registry.h"
 
@@ -25,13 +25,11 @@ private slots:
     }
 
     void lookups() {
-        QCOMPARE(ns(u"no_such_key"_s), u"no_such_key"_s);
-        QCOMPARE(ns(u"notification_warning_days"_s, {{u"days"_s, 7}}),
+        QCOMPARE(notifications_texts::notificationWarningDays(7),
                  u"Kelgan bildirishnomalar 7 kundan keyin o'chiriladi"_s);
         l10n::setLanguage(u"ru");
-        QCOMPARE(ns(u"notification_warning_days"_s, {{u"days"_s, 30}}),
-                 u"Входящие уведомления удаляются через 30 дней"_s);
-        QCOMPARE(ns(u"notification_open_client"_s), u"Страница клиента"_s);
+        QCOMPARE(notifications_texts::notificationWarningDays(30), u"Входящие уведомления удаляются через 30 дней"_s);
+        QCOMPARE(notifications_texts::notificationOpenClient(), u"Страница клиента"_s);
     }
 
     void entries() {

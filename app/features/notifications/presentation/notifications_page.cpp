@@ -7,7 +7,7 @@
 #include "features/client_profile/client_profile_routes.h"
 #include "features/notifications/data/news_items.h"
 #include "features/notifications/notifications_controller.h"
-#include "features/notifications/notifications_strings.h"
+#include "features/notifications/notifications_texts.h"
 #include "features/notifications/presentation/feed_list_models.h"
 #include "features/notifications/presentation/feed_row_delegate.h"
 #include "features/suppliers/suppliers_routes.h"
@@ -105,7 +105,7 @@ QVBoxLayout* freshPane(QScrollArea* scroll, const QString& name) {
 }  // namespace
 
 QString notificationTitle(const AppNotification& n) {
-    if (n.type == u"user_order_created") return ns(u"notification_new_order_title"_s);
+    if (n.type == u"user_order_created") return notifications_texts::notificationNewOrderTitle();
     if (n.isDebt()) return l10n::tr(u"Должник", u"Qarzdor") + u": "_s + n.title.value_or(QString());
     return n.title.value_or(QString());
 }
@@ -262,7 +262,7 @@ QWidget* NotificationsPage::buildNewsTab() {
 QString NotificationsPage::retentionTip() const {
     const AsyncValue<NotificationsFeed> feed = container_.read(notificationsFeedProvider);
     if (const NotificationsFeed* loaded = feed.hasError() ? nullptr : feed.valueIf(); loaded && loaded->retentionDays)
-        return ns(u"notification_warning_days"_s, {{u"days"_s, *loaded->retentionDays}});
+        return notifications_texts::notificationWarningDays(*loaded->retentionDays);
     return l10n::tr(u"Входящие уведомления удаляются через 10 дней.",
                     u"Kelgan bildirishnomalar 10 kundan keyin o'chiriladi");
 }
@@ -367,10 +367,10 @@ void NotificationsPage::addActions(const AppNotification& n, QWidget* row) {
     };
     const bool pending = n.type == u"transaction_confirmation_pending";
     if (n.isDebt() && present(n.shopId) && present(n.clientId))
-        add(u"openClientAction"_s, icons::person, ns(u"notification_open_client"_s), true,
+        add(u"openClientAction"_s, icons::person, notifications_texts::notificationOpenClient(), true,
             [this, n] { go(n.shopId, clientProfileLocation(*n.clientId)); });
     if (n.type == u"seller_activity" && present(n.shopId) && n.sellerActivityTarget)
-        add(u"openPageAction"_s, icons::openInNew, ns(u"seller_activity_open_page"_s), true,
+        add(u"openPageAction"_s, icons::openInNew, notifications_texts::sellerActivityOpenPage(), true,
             [this, n] { go(n.shopId, sellerActivityLocation(n)); });
     if (pending)
         add(u"openConfirmationAction"_s, icons::factCheck, l10n::tr(u"Открыть подтверждение", u"Tasdiqlashni ochish"),
