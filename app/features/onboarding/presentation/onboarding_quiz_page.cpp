@@ -5,7 +5,7 @@
 #include "features/onboarding/data/onboarding_quiz_controller.h"
 #include "features/onboarding/data/onboarding_quiz_repository.h"
 #include "features/onboarding/onboarding_gate.h"
-#include "features/onboarding/presentation/quiz_strings.h"
+#include "features/onboarding/onboarding_texts.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/icon_widget.h"
@@ -204,25 +204,26 @@ void OnboardingQuizPage::rebuild() {
         view_->deleteLater();
         view_ = nullptr;
     }
-    const QuizStrings s(content_, l10n::language());
     const int step = state_.currentStep;
     if (step == 1) {
-        view_ = buildQuestion(s.q1Title(state_.isExistingUser), s.q1Subtitle(state_.isExistingUser),
+        view_ = buildQuestion(onboarding_texts::q1Title(content_, state_.isExistingUser),
+                              onboarding_texts::q1Subtitle(content_, state_.isExistingUser),
                               quiz::accountTypeSlug.toString(), quiz::accountTypes(),
                               [this](const QString& v) { controller().selectAccountType(v); });
     } else if (step == 2 && state_.isB2B()) {
-        view_ =
-            buildQuestion(s.title(quiz::teamSizeSlug, u"quizQ2BiznesTitle"), QString(), quiz::teamSizeSlug.toString(),
-                          quiz::teamSizes(), [this](const QString& v) { controller().selectTeamSize(v); });
+        view_ = buildQuestion(onboarding_texts::title(content_, quiz::teamSizeSlug, u"quizQ2BiznesTitle"), QString(),
+                              quiz::teamSizeSlug.toString(), quiz::teamSizes(),
+                              [this](const QString& v) { controller().selectTeamSize(v); });
     } else if (step == 2) {
-        view_ = buildQuestion(s.title(quiz::usageScaleSlug, u"quizQ2MijozTitle"), QString(),
+        view_ = buildQuestion(onboarding_texts::title(content_, quiz::usageScaleSlug, u"quizQ2MijozTitle"), QString(),
                               quiz::usageScaleSlug.toString(), quiz::usageScales(),
                               [this](const QString& v) { controller().selectUsageScale(v); });
     } else if (step == 3 && state_.isB2B()) {
         view_ = buildAwareness();
     } else if (step == 3) {
-        view_ = buildQuestion(s.title(quiz::painSlug, u"quizQ3Title"), QString(), quiz::painSlug.toString(),
-                              quiz::pains(), [this](const QString& v) { controller().selectPrimaryPain(v); });
+        view_ = buildQuestion(onboarding_texts::title(content_, quiz::painSlug, u"quizQ3Title"), QString(),
+                              quiz::painSlug.toString(), quiz::pains(),
+                              [this](const QString& v) { controller().selectPrimaryPain(v); });
     } else if (step == 4) {
         view_ = buildAcquisition();
     } else {
@@ -231,7 +232,7 @@ void OnboardingQuizPage::rebuild() {
     body_->addWidget(view_, 1);
     view_->show();
     shownKey_ = viewKey();
-    skip_->setText(s.t(u"skip"));
+    skip_->setText(onboarding_texts::builtIn(u"skip"));
     // Both sides stay as wide as each other, and wide enough for the skip label.
     const int side = std::max(120, skip_->sizeHint().width());
     left_->setFixedWidth(side);
@@ -263,7 +264,6 @@ void OnboardingQuizPage::refresh() {
 QWidget* OnboardingQuizPage::buildQuestion(const QString& title, const QString& subtitle, const QString& slug,
                                            const QStringList& values, std::function<void(const QString&)> onTap,
                                            QVBoxLayout** tail) {
-    const QuizStrings s(content_, l10n::language());
     auto* content = new QWidget();
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(0, 0, 8, 0);
@@ -283,8 +283,10 @@ QWidget* OnboardingQuizPage::buildQuestion(const QString& title, const QString& 
     l->addSpacing(24);
     for (const QString& v : values) {
         const bool selected = state_.currentStep == 4 && v == quiz::acqOther && otherOpen_;
-        auto* tile = new QuizOptionTile(s.optionEmoji(slug, v, builtInQuizEmoji(slug, v)), s.optionLabel(slug, v),
-                                        s.optionHelper(slug, v), selected, content);
+        auto* tile = new QuizOptionTile(
+            onboarding_texts::optionEmoji(content_, slug, v, onboarding_texts::builtInQuizEmoji(slug, v)),
+            onboarding_texts::optionLabel(content_, slug, v), onboarding_texts::optionHelper(content_, slug, v),
+            selected, content);
         tile->setObjectName(u"tile_"_s + v);
         connect(tile, &QuizOptionTile::clicked, this, [onTap, v] { onTap(v); });
         l->addWidget(tile);
@@ -300,7 +302,6 @@ QWidget* OnboardingQuizPage::buildQuestion(const QString& title, const QString& 
 }
 
 QWidget* OnboardingQuizPage::buildAwareness() {
-    const QuizStrings s(content_, l10n::language());
     const QString slug = quiz::awarenessSlug.toString();
     auto* w = new QWidget(this);
     auto* l = new QVBoxLayout(w);
@@ -309,12 +310,12 @@ QWidget* OnboardingQuizPage::buildAwareness() {
     l->addSpacing(16);
     QLabel* t = onboardingLabel(24, QFont::Bold, false, Qt::AlignLeft, w);
     t->setObjectName(u"quiz_title"_s);
-    t->setText(s.title(quiz::awarenessSlug, u"quizQ3BiznesAwarenessTitle"));
+    t->setText(onboarding_texts::title(content_, quiz::awarenessSlug, u"quizQ3BiznesAwarenessTitle"));
     l->addWidget(t);
     l->addSpacing(6);
     QLabel* st = onboardingLabel(14, QFont::Normal, true, Qt::AlignLeft, w);
     st->setObjectName(u"quiz_subtitle"_s);
-    st->setText(s.subtitle());
+    st->setText(onboarding_texts::subtitle(content_));
     l->addWidget(st);
     l->addSpacing(16);
 
@@ -330,16 +331,16 @@ QWidget* OnboardingQuizPage::buildAwareness() {
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(0);
         QLabel* e = emojiLabel(24, card);
-        e->setText(s.optionEmoji(slug, v, builtInQuizEmoji(slug, v)));
+        e->setText(onboarding_texts::optionEmoji(content_, slug, v, onboarding_texts::builtInQuizEmoji(slug, v)));
         e->setMinimumWidth(32);
         row->addWidget(e);
         row->addSpacing(12);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         QLabel* label = onboardingLabel(15, QFont::DemiBold, false, Qt::AlignLeft | Qt::AlignVCenter, card);
-        label->setText(s.optionLabel(slug, v));
+        label->setText(onboarding_texts::optionLabel(content_, slug, v));
         texts->addWidget(label);
-        const QString helper = s.optionHelper(slug, v);
+        const QString helper = onboarding_texts::optionHelper(content_, slug, v);
         if (!helper.isEmpty()) {
             QLabel* h = onboardingLabel(13, QFont::Normal, true, Qt::AlignLeft | Qt::AlignVCenter, card);
             h->setText(helper);
@@ -350,8 +351,8 @@ QWidget* OnboardingQuizPage::buildAwareness() {
         auto* toggle = new QHBoxLayout();
         toggle->setSpacing(0);
         for (const bool knows : {true, false}) {
-            auto* part =
-                new AppButton(s.t(knows ? u"quizAwarenessKnow" : u"quizAwarenessGap"), AppButton::Variant::Chip, card);
+            auto* part = new AppButton(onboarding_texts::builtIn(knows ? u"quizAwarenessKnow" : u"quizAwarenessGap"),
+                                       AppButton::Variant::Chip, card);
             part->setObjectName(u"awareness_"_s + v + (knows ? u"_know"_s : u"_gap"_s));
             part->setCheckable(true);
             connect(part, &QPushButton::clicked, this, [this, v, knows] {
@@ -369,17 +370,17 @@ QWidget* OnboardingQuizPage::buildAwareness() {
     ll->addStretch(1);
     l->addWidget(scrolling(list, w), 1);
     l->addSpacing(8);
-    AppButton* go = fullWidthButton(s.t(u"quizContinue"), 50, w);
+    AppButton* go = fullWidthButton(onboarding_texts::builtIn(u"quizContinue"), 50, w);
     connect(go, &QPushButton::clicked, this, [this] { controller().confirmAwareness(); });
     l->addWidget(go);
     return w;
 }
 
 QWidget* OnboardingQuizPage::buildAcquisition() {
-    const QuizStrings s(content_, l10n::language());
     QVBoxLayout* tail = nullptr;
     QWidget* w = buildQuestion(
-        s.title(quiz::acqSourceSlug, u"quizQ4Title"), QString(), quiz::acqSourceSlug.toString(), quiz::acqSources(),
+        onboarding_texts::title(content_, quiz::acqSourceSlug, u"quizQ4Title"), QString(),
+        quiz::acqSourceSlug.toString(), quiz::acqSources(),
         [this](const QString& v) {
             if (v == quiz::acqOther) {
                 otherOpen_ = true;
@@ -395,7 +396,7 @@ QWidget* OnboardingQuizPage::buildAcquisition() {
     QWidget* content = tail->parentWidget();
     auto* field = new QLineEdit(content);
     field->setObjectName(u"quiz_other"_s);
-    field->setPlaceholderText(s.t(u"quizAcqOtherPlaceholder"));
+    field->setPlaceholderText(onboarding_texts::builtIn(u"quizAcqOtherPlaceholder"));
     field->setMaxLength(50);
     field->setText(otherText_);
     // Under the tiles, above the stretch that ends the column.
@@ -403,10 +404,10 @@ QWidget* OnboardingQuizPage::buildAcquisition() {
     tail->insertWidget(at++, field);
     tail->insertSpacing(at++, 4);
     QLabel* hint = onboardingLabel(12, QFont::Normal, true, Qt::AlignLeft, content);
-    hint->setText(s.t(u"quizAcqOtherHint"));
+    hint->setText(onboarding_texts::builtIn(u"quizAcqOtherHint"));
     tail->insertWidget(at++, hint);
     tail->insertSpacing(at, 12);
-    AppButton* go = fullWidthButton(s.t(u"quizContinue"), 50, w);
+    AppButton* go = fullWidthButton(onboarding_texts::builtIn(u"quizContinue"), 50, w);
     const auto submitOther = [this] {
         if (otherText_.trimmed().size() < 2) return;
         controller().selectAcqSource(quiz::acqOther.toString());
@@ -422,7 +423,6 @@ QWidget* OnboardingQuizPage::buildAcquisition() {
 }
 
 QWidget* OnboardingQuizPage::buildClosing() {
-    const QuizStrings s(content_, l10n::language());
     const QuizAction action = quizActionFor(state_);
     auto* w = new QWidget(this);
     w->setObjectName(u"closing_"_s + action.prefix);
@@ -440,15 +440,15 @@ QWidget* OnboardingQuizPage::buildClosing() {
     l->addSpacing(24);
     QLabel* t = onboardingLabel(24, QFont::Bold, false, Qt::AlignCenter, w);
     t->setObjectName(u"quiz_title"_s);
-    t->setText(s.t(action.prefix + u"Title"_s));
+    t->setText(onboarding_texts::builtIn(action.prefix + u"Title"_s));
     l->addWidget(t);
     l->addSpacing(12);
     QLabel* body = onboardingLabel(15, QFont::Normal, true, Qt::AlignCenter, w);
     body->setObjectName(u"quiz_subtitle"_s);
-    body->setText(s.t(action.prefix + u"Body"_s));
+    body->setText(onboarding_texts::builtIn(action.prefix + u"Body"_s));
     l->addWidget(body);
     l->addStretch(1);
-    AppButton* go = fullWidthButton(s.t(action.prefix + u"Cta"_s), 52, w);
+    AppButton* go = fullWidthButton(onboarding_texts::builtIn(action.prefix + u"Cta"_s), 52, w);
     const QString destination = action.destination;
     connect(go, &QPushButton::clicked, this, [this, destination] {
         controller().finish();

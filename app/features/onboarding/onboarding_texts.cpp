@@ -1,10 +1,12 @@
-#include "features/onboarding/presentation/quiz_strings.h"
+#include "features/onboarding/onboarding_texts.h"
 
 #include "shared/l10n/l10n.h"
 
 #include <QtCore/QHash>
 
 using namespace Qt::StringLiterals;
+
+namespace onboarding_texts {
 
 namespace {
 
@@ -119,6 +121,11 @@ const QHash<QString, Pair>& table() {
 // Present: not none and not blank after trimming.
 bool present(const std::optional<QString>& v) { return v && !v->trimmed().isEmpty(); }
 
+const OnboardingOption* option(const OnboardingQuizContent& content, QStringView slug, QStringView value) {
+    const OnboardingQuestion* q = content.bySlug(slug);
+    return q ? q->optionByValue(value) : nullptr;
+}
+
 }  // namespace
 
 QString quizOptionKey(QStringView slug, QStringView value) {
@@ -175,59 +182,57 @@ QString builtInQuizEmoji(QStringView slug, QStringView value) {
     return emojis.value(slug.toString() + u':' + value.toString());
 }
 
-QString QuizStrings::t(QStringView key) const {
+QString builtIn(QStringView key) {
     auto it = table().constFind(key.toString());
     if (it == table().constEnd()) return {};
     return l10n::tr(it->ru, it->uz);
 }
 
-const OnboardingOption* QuizStrings::option(QStringView slug, QStringView value) const {
-    const OnboardingQuestion* q = content_.bySlug(slug);
-    return q ? q->optionByValue(value) : nullptr;
+QString title(const OnboardingQuizContent& content, QStringView slug, QStringView fallbackKey) {
+    const OnboardingQuestion* q = content.bySlug(slug);
+    const std::optional<QString> text = q ? q->titleFor(l10n::language()) : std::nullopt;
+    return present(text) ? *text : builtIn(fallbackKey);
 }
 
-QString QuizStrings::title(QStringView slug, QStringView fallbackKey) const {
-    const OnboardingQuestion* q = content_.bySlug(slug);
-    const std::optional<QString> text = q ? q->titleFor(lang_) : std::nullopt;
-    return present(text) ? *text : t(fallbackKey);
+QString q1Title(const OnboardingQuizContent& content, bool existing) {
+    const OnboardingQuestion* q = content.bySlug(quiz::accountTypeSlug);
+    const std::optional<QString> text = q ? q->titleFor(l10n::language(), existing) : std::nullopt;
+    return present(text) ? *text : builtIn(existing ? u"quizQ1TitleExisting" : u"quizQ1Title");
 }
 
-QString QuizStrings::q1Title(bool existing) const {
-    const OnboardingQuestion* q = content_.bySlug(quiz::accountTypeSlug);
-    const std::optional<QString> text = q ? q->titleFor(lang_, existing) : std::nullopt;
-    return present(text) ? *text : t(existing ? u"quizQ1TitleExisting" : u"quizQ1Title");
+QString q1Subtitle(const OnboardingQuizContent& content, bool existing) {
+    const OnboardingQuestion* q = content.bySlug(quiz::accountTypeSlug);
+    const std::optional<QString> text = q ? q->subtitleFor(l10n::language(), existing) : std::nullopt;
+    return present(text) ? *text : builtIn(existing ? u"quizQ1SubtitleExisting" : u"quizQ1Subtitle");
 }
 
-QString QuizStrings::q1Subtitle(bool existing) const {
-    const OnboardingQuestion* q = content_.bySlug(quiz::accountTypeSlug);
-    const std::optional<QString> text = q ? q->subtitleFor(lang_, existing) : std::nullopt;
-    return present(text) ? *text : t(existing ? u"quizQ1SubtitleExisting" : u"quizQ1Subtitle");
+QString subtitle(const OnboardingQuizContent& content) {
+    const OnboardingQuestion* q = content.bySlug(quiz::awarenessSlug);
+    const std::optional<QString> text = q ? q->subtitleFor(l10n::language()) : std::nullopt;
+    return present(text) ? *text : builtIn(u"quizQ3BiznesAwarenessSubtitle");
 }
 
-QString QuizStrings::subtitle() const {
-    const OnboardingQuestion* q = content_.bySlug(quiz::awarenessSlug);
-    const std::optional<QString> text = q ? q->subtitleFor(lang_) : std::nullopt;
-    return present(text) ? *text : t(u"quizQ3BiznesAwarenessSubtitle");
-}
-
-QString QuizStrings::optionLabel(QStringView slug, QStringView value) const {
-    const OnboardingOption* o = option(slug, value);
-    const std::optional<QString> text = o ? o->labelFor(lang_) : std::nullopt;
+QString optionLabel(const OnboardingQuizContent& content, QStringView slug, QStringView value) {
+    const OnboardingOption* o = option(content, slug, value);
+    const std::optional<QString> text = o ? o->labelFor(l10n::language()) : std::nullopt;
     if (present(text)) return *text;
     const QString key = quizOptionKey(slug, value);
-    return key.isEmpty() ? QString() : t(key);
+    return key.isEmpty() ? QString() : builtIn(key);
 }
 
-QString QuizStrings::optionHelper(QStringView slug, QStringView value) const {
-    const OnboardingOption* o = option(slug, value);
-    const std::optional<QString> text = o ? o->helperFor(lang_) : std::nullopt;
+QString optionHelper(const OnboardingQuizContent& content, QStringView slug, QStringView value) {
+    const OnboardingOption* o = option(content, slug, value);
+    const std::optional<QString> text = o ? o->helperFor(l10n::language()) : std::nullopt;
     if (present(text)) return *text;
     const QString key = quizOptionKey(slug, value);
-    return key.isEmpty() ? QString() : t(key + u"Desc"_s);
+    return key.isEmpty() ? QString() : builtIn(key + u"Desc"_s);
 }
 
-QString QuizStrings::optionEmoji(QStringView slug, QStringView value, const QString& fallback) const {
-    const OnboardingOption* o = option(slug, value);
+QString optionEmoji(const OnboardingQuizContent& content, QStringView slug, QStringView value,
+                    const QString& fallback) {
+    const OnboardingOption* o = option(content, slug, value);
     const std::optional<QString> e = o ? o->emoji() : std::nullopt;
     return present(e) ? *e : fallback;
 }
+
+}  // namespace onboarding_texts
