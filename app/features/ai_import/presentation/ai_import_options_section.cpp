@@ -135,7 +135,7 @@ void AiImportOptionsSection::retranslate() {
         debts_->setTitle(l10n::tr(u"Импортировать и долги", u"Qarzlarni ham import qilish"));
         const double total = draft_->totalDebt();
         debts_->setSubtitle(total > 0 ? l10n::tr(u"Всего долгов: ", u"Jami qarz: ") +
-                                            ai_support::aiMoneyText(ai_support::aiL(), total, currency_)
+                                            ai_support::aiMoneyText(total, currency_)
                                       : QString());
     }
     if (balances_) balances_->setTitle(l10n::tr(u"Импортировать и балансы", u"Balanslarni ham import qilish"));

@@ -53,7 +53,7 @@ QString aiPageBlocking(const AiImportDraft& d) {
 
 QString aiPageQuote(const std::optional<AiImportDraft>& d) {
     if (!d || !d->quote) return {};
-    return ai_support::describeAiCharge(ai_support::aiL(), *d->quote);
+    return ai_support::describeAiCharge(*d->quote);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include "core/shop/ledger_reloads.h"
 #include "core/state/container.h"
 #include "features/ai_support/ai_support_controller.h"
-#include "features/ai_support/ai_support_strings.h"
 #include "features/client_profile/client_profile_routes.h"
 #include "features/clients/clients_routes.h"
 #include "features/sklad/sklad_routes.h"
 #include "features/suppliers/suppliers_routes.h"
 #include "router/navigator.h"
+#include "shared/l10n/l10n.h"
 #include "shared/widgets/feedback.h"
 
 #include <QtCore/QPointer>
@@ -35,7 +35,7 @@ QString aiImportReviewLocation(const QString& draftId) {
 
 namespace {
 
-QString refusedText() { return aiL().pick(u"Нет доступа к этому действию", u"Bu amal uchun ruxsat yo'q"); }
+QString refusedText() { return l10n::tr(u"Нет доступа к этому действию", u"Bu amal uchun ruxsat yo'q"); }
 
 }  // namespace
 

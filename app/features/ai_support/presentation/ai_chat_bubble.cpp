@@ -1,6 +1,6 @@
 #include "features/ai_support/presentation/ai_chat_bubble.h"
 
-#include "features/ai_support/ai_support_strings.h"
+#include "features/ai_support/ai_support_texts.h"
 #include "features/ai_support/presentation/ai_answer_text.h"
 #include "features/ai_support/presentation/ai_support_glyphs.h"
 #include "shared/format/money_format.h"
@@ -30,21 +30,20 @@ using namespace Qt::StringLiterals;
 
 namespace ai_support {
 
-QString aiMoneyText(const AiSupportStrings& strings, double amount, const QString& currency) {
-    const QString unit = currency == u"UZS" ? strings.pick(u"сум", u"so'm") : currency;
+QString aiMoneyText(double amount, const QString& currency) {
+    const QString unit = currency == u"UZS" ? l10n::tr(u"сум", u"so'm") : currency;
     return format::formatMoney(amount) + u' ' + unit;
 }
 
-QString describeAiCharge(const AiSupportStrings& strings, const AiCharge& charge) {
-    const QString label =
-        charge.isScan() ? strings.pick(u"AI-скан", u"AI skan") : strings.pick(u"AI-импорт", u"AI import");
-    if (charge.source == u"first_free") return strings.ai_charge_first_free(label);
+QString describeAiCharge(const AiCharge& charge) {
+    const QString label = charge.isScan() ? l10n::tr(u"AI-скан", u"AI skan") : l10n::tr(u"AI-импорт", u"AI import");
+    if (charge.source == u"first_free") return ai_support_texts::chargeFirstFree(label);
     if (charge.source == u"quota")
-        return charge.quotaLeft ? strings.ai_charge_quota_left(label, charge.units, *charge.quotaLeft)
-                                : strings.ai_charge_quota(label, charge.units);
+        return charge.quotaLeft ? ai_support_texts::chargeQuotaLeft(label, charge.units, *charge.quotaLeft)
+                                : ai_support_texts::chargeQuota(label, charge.units);
     if (charge.source == u"wallet")
-        return strings.ai_charge_wallet(label, charge.units, aiMoneyText(strings, charge.amount, charge.currency));
-    return strings.ai_charge_free(label);
+        return ai_support_texts::chargeWallet(label, charge.units, aiMoneyText(charge.amount, charge.currency));
+    return ai_support_texts::chargeFree(label);
 }
 
 int aiBubbleMaxWidth(int windowWidth, int available) {
@@ -60,10 +59,10 @@ constexpr int iconGap = 4;
 
 QFont tagFont(int px, int weight) { return theme::uiFont(px, QFont::Weight(weight)); }
 
-QString newTagText() { return aiL().pick(u"Новое", u"Yangi"); }
-QString operatorText() { return aiL().pick(u"Оператор", u"Operator"); }
+QString newTagText() { return l10n::tr(u"Новое", u"Yangi"); }
+QString operatorText() { return l10n::tr(u"Оператор", u"Operator"); }
 QString retryLabel() {
-    const QString label = aiL().pick(u"Попробуйте снова", u"Qaytadan urinib ko'ring");
+    const QString label = l10n::tr(u"Попробуйте снова", u"Qaytadan urinib ko'ring");
     return theme::hasIconFont() ? QString(QChar(icons::refresh)) + u"  "_s + label : label;
 }
 QString chipText(const AiChatAction& a) {
@@ -227,8 +226,7 @@ AiBubbleLayout AiThreadDelegate::build(const AiThreadEntry& entry, int rowWidth,
     const bool chips = actionsShown_ && !m.actions.isEmpty();
     if (!m.charges.isEmpty()) {
         QStringList parts;
-        const AiSupportStrings s = aiL();
-        for (const AiCharge& charge : m.charges) parts << describeAiCharge(s, charge);
+        for (const AiCharge& charge : m.charges) parts << describeAiCharge(charge);
         out.chargesText = parts.join(u" · "_s);
     }
     if (chips || !out.chargesText.isEmpty()) natural = innerMost;

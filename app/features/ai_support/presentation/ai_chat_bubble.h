@@ -4,7 +4,6 @@
 // divider. A row's layout is worked out once per width and kept; clicks land on the row they
 // hit.
 #include "features/ai_support/ai_support_feature.h"  // aiMoneyText, describeAiCharge
-#include "features/ai_support/ai_support_strings.h"
 #include "features/ai_support/data/ai_support_repository.h"
 #include "features/ai_support/presentation/ai_thread_model.h"
 #include "shared/widgets/painted_action_keys.h"

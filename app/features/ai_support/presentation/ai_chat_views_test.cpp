@@ -107,17 +107,17 @@ class AiThreadDelegateTest : public QObject {
     Q_OBJECT
 private slots:
     void charges() {
-        const AiSupportStrings ru{true}, uz{false};
-        AiCharge quota{u"ai_import"_s, u"quota"_s, 2, 0, u"UZS"_s, 8};
-        QCOMPARE(describeAiCharge(ru, quota), u"AI-импорт: 2 из месячного лимита (осталось: 8)"_s);
-        quota.quotaLeft.reset();
-        QCOMPARE(describeAiCharge(uz, quota), u"AI import: oylik limitdan 2 ta"_s);
+        const AiCharge quota{u"ai_import"_s, u"quota"_s, 2, 0, u"UZS"_s, 8};
         const AiCharge wallet{u"ai_import"_s, u"wallet"_s, 1, 1500, u"UZS"_s, {}};
-        QCOMPARE(describeAiCharge(uz, wallet), u"AI import × 1 — 1 500 so'm hamyondan"_s);
-        QCOMPARE(describeAiCharge(ru, AiCharge{u"ai_invoice_scan"_s, u"wallet"_s, 2, 2500.5, u"USD"_s, {}}),
+        const AiCharge quotaNoLeft{u"ai_import"_s, u"quota"_s, 2, 0, u"UZS"_s, {}};
+        QCOMPARE(describeAiCharge(quotaNoLeft), u"AI import: oylik limitdan 2 ta"_s);
+        QCOMPARE(describeAiCharge(wallet), u"AI import × 1 — 1 500 so'm hamyondan"_s);
+        QCOMPARE(describeAiCharge(AiCharge{u"ai_scan"_s, u"promo"_s}), u"AI skan: bepul"_s);
+        const Russian ru;
+        QCOMPARE(describeAiCharge(quota), u"AI-импорт: 2 из месячного лимита (осталось: 8)"_s);
+        QCOMPARE(describeAiCharge(AiCharge{u"ai_invoice_scan"_s, u"wallet"_s, 2, 2500.5, u"USD"_s, {}}),
                  u"AI-скан × 2 — 2 500.5 USD с кошелька"_s);
-        QCOMPARE(describeAiCharge(ru, AiCharge{u"ai_scan"_s, u"first_free"_s}), u"AI-скан: первый раз бесплатно"_s);
-        QCOMPARE(describeAiCharge(uz, AiCharge{u"ai_scan"_s, u"promo"_s}), u"AI skan: bepul"_s);
+        QCOMPARE(describeAiCharge(AiCharge{u"ai_scan"_s, u"first_free"_s}), u"AI-скан: первый раз бесплатно"_s);
     }
 
     void width() {

@@ -9,7 +9,6 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/uploads/file_pickers.h"
-#include "features/ai_support/ai_support_strings.h"
 #include "features/ai_support/ai_support_texts.h"
 #include "features/ai_support/presentation/ai_action_launcher.h"
 #include "features/ai_support/presentation/ai_chat_bubble.h"
@@ -701,7 +700,7 @@ void AiSupportPage::renderComposer() {
         }
         if (uploading_) {
             const int percent = int(std::lround(uploadProgress_.value_or(0) * 100));
-            attachmentStatus_->setText(aiL().ai_file_uploading(percent));
+            attachmentStatus_->setText(ai_support_texts::fileUploading(percent));
             attachmentProgress_->setVisible(true);
             if (uploadProgress_.value_or(0) > 0) {
                 attachmentProgress_->setRange(0, 100);

@@ -1,6 +1,6 @@
 #include "features/ai_support/presentation/ai_typing_indicator.h"
 
-#include "features/ai_support/ai_support_strings.h"
+#include "shared/l10n/l10n.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"
 
@@ -28,13 +28,12 @@ QLabel* hintLabel(int px, QWidget* parent) {
 }  // namespace
 
 QString aiTypingSecondLine(qint64 elapsedMs) {
-    const AiSupportStrings s = aiL();
     if (elapsedMs < 10'000) return {};
     if (elapsedMs < 180'000)
-        return s.pick(u"Ваш вопрос в очереди — ответ появится здесь, как только будет готов.",
-                      u"Savolingiz navbatda — javob tayyor bo‘lishi bilan shu yerda chiqadi.");
-    return s.pick(u"Ответ немного задерживается. Если нужно, специалист ответит здесь.",
-                  u"Javob biroz kechikmoqda. Kerak bo‘lsa, mutaxassis shu yerda javob beradi.");
+        return l10n::tr(u"Ваш вопрос в очереди — ответ появится здесь, как только будет готов.",
+                        u"Savolingiz navbatda — javob tayyor bo‘lishi bilan shu yerda chiqadi.");
+    return l10n::tr(u"Ответ немного задерживается. Если нужно, специалист ответит здесь.",
+                    u"Javob biroz kechikmoqda. Kerak bo‘lsa, mutaxassis shu yerda javob beradi.");
 }
 
 AiTypingIndicator::AiTypingIndicator(Clock& clock, std::optional<QDateTime> since, QWidget* parent)
@@ -68,7 +67,7 @@ void AiTypingIndicator::changeEvent(QEvent* event) {
 }
 
 void AiTypingIndicator::render() {
-    first_->setText(aiL().pick(u"Готовлю ответ...", u"Javob tayyorlanmoqda..."));
+    first_->setText(l10n::tr(u"Готовлю ответ...", u"Javob tayyorlanmoqda..."));
     const QString second = since_ ? aiTypingSecondLine(since_->msecsTo(clock_.now())) : QString();
     second_->setText(second);
     second_->setVisible(!second.isEmpty());
