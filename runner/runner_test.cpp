@@ -135,8 +135,11 @@ private slots:
         env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
         auto copy = launch({}, env);
         QVERIFY(copy);
-        const bool started = copy->waitForLine("Start-up complete");
-        QVERIFY2(started, copy->output().constData());
+        const auto startedOrStopped = [&] {
+            return copy->count("Start-up complete") > 0 || copy->process->state() == QProcess::NotRunning;
+        };
+        QVERIFY(testkit::waitFor(startedOrStopped, 30000));
+        QVERIFY2(copy->count("Start-up complete") > 0, copy->output().constData());
     }
 #endif
 #endif
