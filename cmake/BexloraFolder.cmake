@@ -185,8 +185,8 @@ endfunction()
 #
 # A module: the code that needs a heavy library, built as the library bexlora_<name> beside the
 # app libraries and opened when a page first needs it (core/modules/module_loader.h), so that a
-# start loads none of it. Its files leave their folders' globs; it links <library> (the one whose
-# code it serves) and the heavy libraries. The program and every test program depend on the
+# start loads none of it. Its files leave their folders' globs; it uses <library> (the one whose
+# code it serves) and links the heavy libraries. The program and every test program depend on the
 # modules, so that each finds them built; a test that looks inside one links it.
 add_custom_target(bexlora_modules)
 function(bexlora_add_module name)
@@ -197,7 +197,15 @@ function(bexlora_add_module name)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY BEXLORA_MODULE_SOURCES ${files})
   add_library(bexlora_${name} SHARED ${files})
-  target_link_libraries(bexlora_${name} PRIVATE ${ARG_ON} ${ARG_LINK})
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # Its calls into <library> are left open and met when it is opened, by whatever carries that
+    # code in the process: the program, which holds the libraries' objects itself (runner/), or
+    # the library a test links. Naming the library would load a second copy into the program.
+    target_include_directories(bexlora_${name} PRIVATE $<TARGET_PROPERTY:${ARG_ON},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_link_libraries(bexlora_${name} PRIVATE $<TARGET_PROPERTY:bexlora_core,INTERFACE_LINK_LIBRARIES> ${ARG_LINK})
+  else()
+    target_link_libraries(bexlora_${name} PRIVATE ${ARG_ON} ${ARG_LINK})
+  endif()
   # Beside the library that opens it, which looks for it in its own folder.
   set_target_properties(bexlora_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
                         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")

@@ -108,18 +108,40 @@ private slots:
 
 #ifdef Q_OS_LINUX
     // The first screen draws no chart, PDF or barcode and opens no print dialog: those libraries
-    // come with the modules, opened when a page first needs one, so a start maps none of them.
+    // come with the modules, opened when a page first needs one, so a start maps none of them. Nor
+    // does it map the app and core libraries the tests link: the program carries their code itself.
     void aStartMapsNoneOfTheModulesLibraries() {
         auto first = launchFirst({});
         QVERIFY(first);
         QFile maps(u"/proc/%1/maps"_s.arg(first->process->processId()));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
-        QVERIFY(mapped.contains("/libbexlora_app."));
-        for (const char* library : {"/libbexlora_charts.", "/libbexlora_pdf.", "/libQt6Charts.", "/libQt6Pdf.",
+        QVERIFY(mapped.contains("/libQt6Widgets."));
+        for (const char* library : {"/libbexlora_app.", "/libbexlora_core.", "/libbexlora_charts.", "/libbexlora_pdf.", "/libQt6Charts.", "/libQt6Pdf.",
                                     "/libQt6PdfWidgets.", "/libQt6PrintSupport.", "/libQt6SerialPort.", "/libzint."})
             QVERIFY2(!mapped.contains(library), library);
     }
+
+#ifdef BEXLORA_MODULES
+    // A module takes what it needs from whatever carries the app's code in the process: in the
+    // program, the program itself. Loaded into it at start and bound at once, each module finds
+    // every name it takes, or the loader stops the program before it starts.
+    void everyModuleFindsWhatItTakesInTheProgram() {
+        QProcessEnvironment env = environment();
+        env.insert(u"LD_PRELOAD"_s, QStringLiteral(BEXLORA_MODULES));
+        env.insert(u"LD_BIND_NOW"_s, u"1"_s);
+        // Under AddressSanitizer its run-time must come first among the libraries; a preload
+        // comes before it.
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
+        auto copy = launch({}, env);
+        QVERIFY(copy);
+        const auto startedOrStopped = [&] {
+            return copy->count("Start-up complete") > 0 || copy->process->state() == QProcess::NotRunning;
+        };
+        QVERIFY(testkit::waitFor(startedOrStopped, 30000));
+        QVERIFY2(copy->count("Start-up complete") > 0, copy->output().constData());
+    }
+#endif
 #endif
 
     void laterCopyLeavesAndMayRaiseTheFirst_data() {

@@ -1,6 +1,7 @@
 #include "core/modules/module_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace modules {
 
@@ -13,7 +14,11 @@ std::string ownFolder() {
 }
 
 void* openLibrary(const std::string& path, std::string& why) {
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The program carries this code itself and lives apart from the modules (bin/ and lib/, or
+    // runner/ and app/ in the build): its run path names their folder.
+    const std::size_t slash = path.rfind('/');
+    const std::string name = ::access(path.c_str(), F_OK) == 0 || slash == std::string::npos ? path : path.substr(slash + 1);
+    void* library = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* error = ::dlerror();
         why = error ? error : "cannot be opened";

@@ -14,15 +14,23 @@
 using namespace Qt::StringLiterals;
 
 struct RequestClient::Impl {
-    Impl(const Env& e, Clock& c, const LocalStorage& s)
-        : env(e), clock(c), storage(s), nam(new QNetworkAccessManager) {}
+    Impl(const Env& e, Clock& c, const LocalStorage& s) : env(e), clock(c), storage(s) {}
     // Replies may still be finishing on the stack when the last holder lets go.
-    ~Impl() { nam->deleteLater(); }
+    ~Impl() {
+        if (nam) nam->deleteLater();
+    }
+
+    // Made at the first request: the first screen sends none, and a start spares Qt Network's
+    // set-up until then.
+    QNetworkAccessManager& network() {
+        if (!nam) nam = new QNetworkAccessManager;
+        return *nam;
+    }
 
     const Env& env;
     Clock& clock;
     const LocalStorage& storage;
-    QNetworkAccessManager* nam;
+    QNetworkAccessManager* nam = nullptr;
     std::function<void()> onUnauthorized;
     qint64 maxAnswerBytes = RequestClient::defaultMaxAnswerBytes;
     int undecodedJson = 0;  // live UndecodedJson scopes
@@ -138,7 +146,7 @@ RequestClient::~RequestClient() { d->closed = true; }
 
 void RequestClient::setOnUnauthorized(std::function<void()> callback) { d->onUnauthorized = std::move(callback); }
 
-QNetworkAccessManager& RequestClient::network() { return *d->nam; }
+QNetworkAccessManager& RequestClient::network() { return d->network(); }
 
 void RequestClient::setMaxAnswerBytes(qint64 bytes) { d->maxAnswerBytes = std::max<qint64>(bytes, 0); }
 
@@ -192,7 +200,7 @@ QCoro::Task<HttpResponse> RequestClient::send(QByteArray method, QString path, R
             refused.errorText = u"not sent: the path holds a dot segment"_s;
             co_return refused;
         }
-        QCoro::Task<HttpResponse> pending = network::perform(*d->nam, d->clock, std::move(exchange));
+        QCoro::Task<HttpResponse> pending = network::perform(d->network(), d->clock, std::move(exchange));
         HttpResponse response = co_await std::move(pending);
         if (response.isSuccess() || d->closed) co_return response;
 
