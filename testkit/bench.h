@@ -19,6 +19,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace bench {
 
 // Before the QApplication.
@@ -71,6 +75,15 @@ inline double statusMb(const char* key) {
 }
 inline double residentMb() { return statusMb("VmRSS:"); }
 inline double peakMb() { return statusMb("VmHWM:"); }
+// What the heap holds in use (allocated, not freed), in MB; 0 where the allocator does not say.
+inline double heapInUseMb() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
 // The peak starts again from the resident size now.
 inline void resetPeak() {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));

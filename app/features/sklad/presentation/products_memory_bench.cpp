@@ -4,8 +4,8 @@
 // answered by this one page) until the table holds every product and is painted, then closed.
 // decoded_mb is the read's peak growth, shown_mb the page's growth with the table shown,
 // after_leaving_mb what stays of it once the page is gone, all over start_mb, the resident size
-// before the page opened; peaks come from VmHWM, reset before each step. Also the longest stall
-// of the UI thread meanwhile.
+// before the page opened (it was shown and closed once, on a short answer); peaks come from VmHWM,
+// reset before each step. Also the longest stall of the UI thread meanwhile.
 // Built, not run by CTest: `bench_products_memory` (add a number of products to change).
 #include "features/sklad/data/sklad_models.h"
 #include "features/sklad/presentation/product_table_model.h"
@@ -59,12 +59,20 @@ int main(int argc, char** argv) {
     skladtest::Rig rig;
     rig.signIn();
     rig.selectShop(1);
-    const QByteArray answer = QByteArray::fromStdString(productsAnswer(n));
-    rig.service.handle("GET", u"api/mobile/shops/{shop}/inventory/products"_s, [answer](const testkit::Request&) {
-        return skladtest::Reply::text(200, answer, "application/json");
+    // First a short answer, so that what the page's first showing loads for good (its code, fonts
+    // and caches) is in the start figure; then the long one.
+    auto served = std::make_shared<QByteArray>(QByteArray::fromStdString(productsAnswer(20)));
+    rig.service.handle("GET", u"api/mobile/shops/{shop}/inventory/products"_s, [served](const testkit::Request&) {
+        return skladtest::Reply::text(200, *served, "application/json");
     });
     skladtest::Window window(rig);
     rig.settle();
+    SkladPage* warm = window.setContent(new SkladPage(rig.container()));
+    (void)testkit::pumpUntil([warm] { return warm->model()->rowCount() > 0; }, {&rig.tc->clock()});
+    delete warm;
+    rig.settle();
+    const QByteArray answer = QByteArray::fromStdString(productsAnswer(n));
+    *served = answer;
     malloc_trim(0);
 
     // The floor: the answer's text decoded and read as the program reads it.
@@ -79,12 +87,12 @@ int main(int argc, char** argv) {
     malloc_trim(0);
 
     const double startMb = bench::residentMb();
+    const double startHeapMb = bench::heapInUseMb();
     bench::resetPeak();
     testkit::Heartbeat heart;
     heart.start();
     SkladPage* page = window.setContent(new SkladPage(rig.container()));
-    const bool shown =
-        testkit::pumpUntil([page, n] { return page->model()->rowCount() >= n; }, {&rig.tc->clock()});
+    const bool shown = testkit::pumpUntil([page, n] { return page->model()->rowCount() >= n; }, {&rig.tc->clock()});
     (void)window.window->grab();
     const double stallMs = heart.stopMs();
     rig.settle();
@@ -95,9 +103,12 @@ int main(int argc, char** argv) {
     rig.settle();
     rig.settle();
     const double leftMb = bench::residentMb() - startMb;
+    const double leftHeapMb = bench::heapInUseMb() - startHeapMb;
     if (!shown) std::fprintf(stderr, "products_100k: the table never showed its %d products\n", n);
-    std::printf("rows shown: %d of %d (%.1f MB of JSON); shown peak %.1f MB; longest UI stall %.0f ms\n", rows, n,
-                double(answer.size()) / (1024.0 * 1024.0), shownPeakMb, stallMs);
+    std::printf(
+        "rows shown: %d of %d (%.1f MB of JSON); shown peak %.1f MB; longest UI stall %.0f ms; heap in use after "
+        "leaving %+.1f MB\n",
+        rows, n, double(answer.size()) / (1024.0 * 1024.0), shownPeakMb, stallMs, leftHeapMb);
     std::printf("products_100k: decoded_mb=%.1f shown_mb=%.1f ratio=%.2f after_leaving_mb=%.1f start_mb=%.1f\n",
                 decodedMb, shownMb, decodedMb > 0 ? shownMb / decodedMb : 0, leftMb, startMb);
     return shown ? 0 : 1;

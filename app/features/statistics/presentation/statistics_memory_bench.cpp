@@ -1,10 +1,11 @@
-// What the statistics page costs in resident memory when its debtors list is one answer of
-// 100,000 clients, against its floor, the bare read of the same answer (decoded and read as the
-// program reads it): the page opened on its clients tab over the test kit's fake service until
-// the list holds every row and is painted, then closed. decoded_mb is the read's peak growth,
-// shown_mb the page's growth with the list shown, after_leaving_mb what stays of it once the page
-// is gone, all over start_mb, the resident size before the page opened; peaks come from VmHWM,
-// reset before each step. Also the longest stall of the UI thread while the page opened.
+// What the statistics page costs in resident memory when its debtors list is one answer of 100,000
+// clients, against its floor, the bare read of the same answer (decoded and read as the program
+// reads it): the page opened on its clients tab over the test kit's fake service until the list
+// holds every row and is painted, then closed. decoded_mb is the read's peak growth, shown_mb the
+// page's growth with the list shown, after_leaving_mb what stays of it once the page is gone, all
+// over start_mb, the resident size before the page opened (it was shown and closed once, on a
+// short answer); peaks come from VmHWM, reset before each step. Also the longest stall of the UI
+// thread while the page opened.
 // Built, not run by CTest: `bench_statistics_memory` (add a number of clients to change).
 #include "features/statistics/data/statistics_models.h"
 #include "features/statistics/presentation/statistics_page_test_support.h"
@@ -61,11 +62,20 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100'000;
 
     statspagetest::StatsRig rig;
-    const QByteArray answer = QByteArray::fromStdString(debtorsAnswer(n));
-    rig.service.handle("GET", statstest::debtorsRoute, [answer](const testkit::Request&) {
-        return statstest::Reply::text(200, answer, "application/json");
+    // First a short answer, so that what the page's first showing loads for good (its code, fonts
+    // and caches) is in the start figure; then the long one.
+    auto served = std::make_shared<QByteArray>(QByteArray::fromStdString(debtorsAnswer(20)));
+    rig.service.handle("GET", statstest::debtorsRoute, [served](const testkit::Request&) {
+        return statstest::Reply::text(200, *served, "application/json");
     });
     rig.settle();
+    stats::StatisticsPage* warm = rig.openPage();
+    (void)testkit::pumpUntil([warm] { return debtorRows(warm) > 0; }, {&rig.tc->clock()});
+    delete warm;
+    rig.statsPage = nullptr;
+    rig.settle();
+    const QByteArray answer = QByteArray::fromStdString(debtorsAnswer(n));
+    *served = answer;
     malloc_trim(0);
 
     // The floor: the answer's text decoded and read as the program reads it.
@@ -80,6 +90,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
 
     const double startMb = bench::residentMb();
+    const double startHeapMb = bench::heapInUseMb();
     bench::resetPeak();
     testkit::Heartbeat heart;
     heart.start();
@@ -96,9 +107,12 @@ int main(int argc, char** argv) {
     rig.settle();
     rig.settle();
     const double leftMb = bench::residentMb() - startMb;
+    const double leftHeapMb = bench::heapInUseMb() - startHeapMb;
     if (!shown) std::fprintf(stderr, "statistics_100k: the debtors list never showed its %d rows\n", n);
-    std::printf("rows shown: %d of %d (%.1f MB of JSON); shown peak %.1f MB; longest UI stall %.0f ms\n", rows, n,
-                double(answer.size()) / (1024.0 * 1024.0), shownPeakMb, stallMs);
+    std::printf(
+        "rows shown: %d of %d (%.1f MB of JSON); shown peak %.1f MB; longest UI stall %.0f ms; heap in use after "
+        "leaving %+.1f MB\n",
+        rows, n, double(answer.size()) / (1024.0 * 1024.0), shownPeakMb, stallMs, leftHeapMb);
     std::printf("statistics_100k: decoded_mb=%.1f shown_mb=%.1f ratio=%.2f after_leaving_mb=%.1f start_mb=%.1f\n",
                 decodedMb, shownMb, decodedMb > 0 ? shownMb / decodedMb : 0, leftMb, startMb);
     return shown ? 0 : 1;
