@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/sklad_page.h"
 
 #include "core/desktop/barcode_scanner_listener.h"
+#include "core/desktop/freed_memory.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -198,7 +199,8 @@ SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     refresh();
 }
 
-SkladPage::~SkladPage() = default;
+// Its table may have held many thousand products.
+SkladPage::~SkladPage() { freedmemory::releaseSoon(); }
 
 Clock& SkladPage::clock() const { return OverlayHost::clockFor(this); }
 
