@@ -792,12 +792,15 @@ void SkladPage::layoutColumns() {
     QFont bold = view_->font();
     bold.setWeight(QFont::DemiBold);
     const QFontMetrics figures(bold);
+    // The first rows only, as a view sized to its contents measures them: a page of many thousand
+    // products would otherwise be formatted whole on the UI thread at every layout.
+    const int measured = std::min(model_->rowCount(), 1000);
     for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
         readable[c] = least[c] && titles ? std::max(least[c], titles->titleWidth(c)) : least[c];
         if (c != ProductTableModel::StockColumn && c != ProductTableModel::RetailColumn &&
             c != ProductTableModel::WholesaleColumn && c != ProductTableModel::CostColumn)
             continue;
-        for (int row = 0; row < model_->rowCount(); ++row)
+        for (int row = 0; row < measured; ++row)
             readable[c] =
                 std::max(readable[c], figures.horizontalAdvance(model_->index(row, c).data().toString()) + 21);
     }
