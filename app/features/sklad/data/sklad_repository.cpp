@@ -140,7 +140,8 @@ QCoro::Task<ApiResult<SkladProductPage>> SkladRepository::listProducts(int perPa
     };
     const int requested = options.page;
     auto parse = [requested](const Json& body) { return SkladProductPage::fromJson(body, requested); };
-    co_return co_await api_.call(request, parse);
+    // A warehouse page may list many thousand products: read where the window does not wait.
+    co_return co_await api_.callOffThread(request, parse);
 }
 
 QCoro::Task<ApiResult<SkladProduct>> SkladRepository::getProduct(qint64 productId, qint64 shopId) {

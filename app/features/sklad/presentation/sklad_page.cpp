@@ -1,6 +1,7 @@
 #include "features/sklad/presentation/sklad_page.h"
 
 #include "core/desktop/barcode_scanner_listener.h"
+#include "core/desktop/freed_memory.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -198,7 +199,8 @@ SkladPage::SkladPage(ProviderContainer& container, QWidget* parent) : QWidget(pa
     refresh();
 }
 
-SkladPage::~SkladPage() = default;
+// Its table may have held many thousand products.
+SkladPage::~SkladPage() { freedmemory::releaseSoon(); }
 
 Clock& SkladPage::clock() const { return OverlayHost::clockFor(this); }
 
@@ -790,12 +792,15 @@ void SkladPage::layoutColumns() {
     QFont bold = view_->font();
     bold.setWeight(QFont::DemiBold);
     const QFontMetrics figures(bold);
+    // The first rows only, as a view sized to its contents measures them: a page of many thousand
+    // products would otherwise be formatted whole on the UI thread at every layout.
+    const int measured = std::min(model_->rowCount(), 1000);
     for (int c = 0; c < ProductTableModel::ColumnCount; ++c) {
         readable[c] = least[c] && titles ? std::max(least[c], titles->titleWidth(c)) : least[c];
         if (c != ProductTableModel::StockColumn && c != ProductTableModel::RetailColumn &&
             c != ProductTableModel::WholesaleColumn && c != ProductTableModel::CostColumn)
             continue;
-        for (int row = 0; row < model_->rowCount(); ++row)
+        for (int row = 0; row < measured; ++row)
             readable[c] =
                 std::max(readable[c], figures.horizontalAdvance(model_->index(row, c).data().toString()) + 21);
     }

@@ -47,11 +47,9 @@ void StatsClientListTable::render() {
     const AsyncValue<Paged<ShopDebtor>> loaded = container_.read(statsClientListProvider(list_));
     const bool filtered = container_.read(statsListQueryProvider(list_)).hasFilters();
     const Paged<ShopDebtor>* page = loaded.valueIf();
-    QList<StatsListRow> rows;
-    if (page)
-        for (const ShopDebtor& d : page->data) rows << debtorRow(d);
-    frame_->model()->setRows(rows);
-    frame_->present(loaded, !rows.isEmpty(), clientListEmptyText(list_, filtered),
+    const QList<ShopDebtor> debtors = page ? page->data : QList<ShopDebtor>();
+    frame_->model()->setItems(debtors, &debtorRow);
+    frame_->present(loaded, !debtors.isEmpty(), clientListEmptyText(list_, filtered),
                     page ? std::optional(page->paginator) : std::nullopt);
 }
 

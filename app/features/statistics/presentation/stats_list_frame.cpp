@@ -93,7 +93,7 @@ StatsListFrame::StatsListFrame(ProviderContainer& container, QList<StatsColumn> 
 }
 
 void StatsListFrame::openRow(int row) {
-    const StatsListRow* r = model_->rowAt(row);
+    const std::optional<StatsListRow> r = model_->rowAt(row);
     if (!r || !r->clientId) return;
     container_.read(navigatorProvider).push(clientProfileLocation(*r->clientId), clientProfileExtra(r->name, r->phone));
 }

@@ -71,20 +71,37 @@ StatsListRow transactionRow(const ShopTransaction& t) {
 StatsRowsModel::StatsRowsModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void StatsRowsModel::setRows(QList<StatsListRow> rows) {
-    if (rows == rows_) return;
+    if (!source_ && rows == rows_) return;
     beginResetModel();
+    source_.reset();
     rows_ = std::move(rows);
     endResetModel();
 }
 
-const StatsListRow* StatsRowsModel::rowAt(int row) const {
-    return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr;
+void StatsRowsModel::setSource(std::unique_ptr<StatsRowSource> source) {
+    if (source_ && source_->sameAs(*source)) {
+        if (const int n = source_->size(); n > 0) emit dataChanged(index(0), index(n - 1));
+        return;
+    }
+    beginResetModel();
+    rows_.clear();
+    source_ = std::move(source);
+    endResetModel();
 }
 
-int StatsRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+std::optional<StatsListRow> StatsRowsModel::rowAt(int row) const {
+    if (row < 0 || row >= rowCount()) return std::nullopt;
+    return source_ ? source_->row(row) : rows_[row];
+}
+
+int StatsRowsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return source_ ? source_->size() : int(rows_.size());
+}
 
 QVariant StatsRowsModel::data(const QModelIndex& index, int role) const {
-    const StatsListRow* row = index.isValid() ? rowAt(index.row()) : nullptr;
+    if (!index.isValid()) return {};
+    const std::optional<StatsListRow> row = rowAt(index.row());
     if (!row) return {};
     switch (role) {
     case Qt::DisplayRole: return row->cells.isEmpty() ? QString() : row->cells.constFirst().text;

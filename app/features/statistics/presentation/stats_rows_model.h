@@ -7,6 +7,9 @@
 #include <QtCore/QAbstractListModel>
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <memory>
+#include <optional>
+
 namespace stats {
 
 struct StatsCell {
@@ -34,6 +37,31 @@ StatsListRow debtorRow(const ShopDebtor& debtor);
 StatsListRow installmentRow(const ShopInstallmentClient& client, const std::optional<QString>& currencyCode);
 StatsListRow transactionRow(const ShopTransaction& transaction);
 
+// The items of an answer that rows are made from when asked for.
+class StatsRowSource {
+public:
+    virtual ~StatsRowSource() = default;
+    virtual int size() const = 0;
+    virtual StatsListRow row(int index) const = 0;
+    virtual bool sameAs(const StatsRowSource& other) const = 0;
+};
+
+template <class T>
+class StatsItemRows final : public StatsRowSource {
+public:
+    StatsItemRows(QList<T> items, StatsListRow (*make)(const T&)) : items_(std::move(items)), make_(make) {}
+    int size() const override { return int(items_.size()); }
+    StatsListRow row(int index) const override { return make_(items_[index]); }
+    bool sameAs(const StatsRowSource& other) const override {
+        const auto* o = dynamic_cast<const StatsItemRows*>(&other);
+        return o && o->make_ == make_ && o->items_ == items_;
+    }
+
+private:
+    QList<T> items_;
+    StatsListRow (*make_)(const T&);
+};
+
 class StatsRowsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -43,12 +71,23 @@ public:
 
     // A page replaces the rows; an equal page changes nothing.
     void setRows(QList<StatsListRow> rows);
-    const StatsListRow* rowAt(int row) const;
+    // Rows made from the answer's own items (shared, not copied) each time one is asked for: a
+    // page of a hundred thousand clients costs what its answer does, and only painted rows are
+    // formatted. An equal page keeps the rows and repaints them (their texts may have changed
+    // language).
+    template <class T>
+    void setItems(QList<T> items, StatsListRow (*make)(const T&)) {
+        setSource(std::make_unique<StatsItemRows<T>>(std::move(items), make));
+    }
+    std::optional<StatsListRow> rowAt(int row) const;
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    void setSource(std::unique_ptr<StatsRowSource> source);
+
     QList<StatsListRow> rows_;
+    std::unique_ptr<StatsRowSource> source_;
 };
 
 // Paints a StatsListRow in its cells' shares: the avatar, the clock of overdue debt, the type

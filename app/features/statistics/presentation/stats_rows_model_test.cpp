@@ -108,7 +108,43 @@ private slots:
         model.setRows({});
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(!model.index(0).isValid());
-        QVERIFY(model.rowAt(0) == nullptr);
+        QVERIFY(!model.rowAt(0));
+    }
+
+    // A page of the answer's own items: rows made as asked for, the same page again keeps the
+    // rows (no reset, so the scroll stays) and only repaints them, a new page replaces them.
+    void modelMakesRowsFromTheItems() {
+        StatsRowsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QList<ShopDebtor> page;
+        for (int i = 1; i <= 3; ++i) {
+            ShopDebtor d;
+            d.id = i;
+            d.name = u"Mijoz %1"_s.arg(i);
+            d.balance = QString::number(-1000 * i);
+            page << d;
+        }
+        model.setItems(page, &debtorRow);
+        QCOMPARE(model.rowCount(), 3);
+        for (int i = 0; i < 3; ++i) QCOMPARE(*model.rowAt(i), debtorRow(page[i]));
+        QCOMPARE(model.index(2).data(StatsRowsModel::ClientIdRole).toLongLong(), 3);
+        QVERIFY(!model.rowAt(3));
+        QCOMPARE(resets.size(), 1);
+
+        model.setItems(QList<ShopDebtor>(page), &debtorRow);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(1).toModelIndex().row(), 2);
+
+        page[1].balance = u"-5"_s;
+        model.setItems(page, &debtorRow);
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(*model.rowAt(1), debtorRow(page[1]));
+        model.setRows({debtorRow(page[0])});  // formatted rows take over again
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(resets.size(), 3);
     }
 
     // The avatar's tint stands at the row's left; a row without cells paints only its divider.

@@ -123,11 +123,9 @@ StatsTransactionsTable::StatsTransactionsTable(ProviderContainer& container, QWi
 void StatsTransactionsTable::render() {
     const AsyncValue<Paged<ShopTransaction>> loaded = container_.read(shopTransactionsProvider);
     const Paged<ShopTransaction>* page = loaded.valueIf();
-    QList<StatsListRow> rows;
-    if (page)
-        for (const ShopTransaction& t : page->data) rows << transactionRow(t);
-    frame_->model()->setRows(rows);
-    frame_->present(loaded, !rows.isEmpty(), StatsStrings::noTransactions(),
+    const QList<ShopTransaction> transactions = page ? page->data : QList<ShopTransaction>();
+    frame_->model()->setItems(transactions, &transactionRow);
+    frame_->present(loaded, !transactions.isEmpty(), StatsStrings::noTransactions(),
                     page ? std::optional(page->paginator) : std::nullopt);
 }
 

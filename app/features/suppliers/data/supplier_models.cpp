@@ -56,7 +56,11 @@ QList<T> supplierList(const Json& o, const char* key) {
 
 }  // namespace
 
-Json asMap(const Json& value) { return value.is_object() ? value : Json::object(); }
+// The value itself, not a copy: a history's answer is read record by record.
+const Json& asMap(const Json& value) {
+    static const Json none = Json::object();
+    return value.is_object() ? value : none;
+}
 
 std::optional<qint64> toIntOrNull(const Json& value) { return jsonread::toIntLiteralText(value); }
 
@@ -96,7 +100,7 @@ SupplierListItem SupplierListItem::fromJson(const Json& o) {
 }
 
 Paged<SupplierListItem> supplierPageFromJson(const Json& body) {
-    const Json map = asMap(body);
+    const Json& map = asMap(body);
     Paged<SupplierListItem> page;
     page.data = supplierList<SupplierListItem>(map, "data");
     if (const Json& meta = supplierAt(map, "meta"); meta.is_object()) page.paginator = Paginator::fromJson(meta);
@@ -212,7 +216,7 @@ SupplierReturnAdjustment SupplierReturnAdjustment::fromJson(const Json& o) {
 }
 
 SupplierHistory SupplierHistory::fromJson(const Json& body) {
-    const Json o = asMap(body);
+    const Json& o = asMap(body);
     SupplierHistory h;
     h.totalExpense = toDouble(supplierAt(o, "total_expense"));
     h.totalIncome = toDouble(supplierAt(o, "total_income"));

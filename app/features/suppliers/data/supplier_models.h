@@ -13,7 +13,7 @@
 // ---- The small readers other features use too ----
 
 // The value when it is an object, else an empty object.
-Json asMap(const Json& value);
+const Json& asMap(const Json& value);
 // A number cut toward zero; a text that is a whole decimal integer (blanks around ignored);
 // nothing for the rest (null, booleans, lists, objects, "12.5").
 std::optional<qint64> toIntOrNull(const Json& value);

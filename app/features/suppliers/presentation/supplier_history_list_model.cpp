@@ -3,20 +3,31 @@
 SupplierHistoryListModel::SupplierHistoryListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void SupplierHistoryListModel::setHistory(const SupplierHistory& history) {
-    QList<SupplierHistoryRow> rows = supplierHistoryRows(history);
-    if (rows == rows_) return;
+    // Only what the rows show: the totals change no row.
+    if (history.returnAdjustments == history_.returnAdjustments && history.transactions == history_.transactions &&
+        history.currencyCode.value_or(QString()) == history_.currencyCode.value_or(QString()))
+        return;
     beginResetModel();
-    rows_ = std::move(rows);
+    history_ = history;
     endResetModel();
 }
 
+std::optional<SupplierHistoryRow> SupplierHistoryListModel::rowAt(int row) const {
+    if (row < 0 || row >= rowCount()) return std::nullopt;
+    const QString code = history_.currencyCode.value_or(QString());
+    const qsizetype returns = history_.returnAdjustments.size();
+    if (row < returns) return SupplierHistoryRow{history_.returnAdjustments.at(row), code};
+    return SupplierHistoryRow{history_.transactions.at(row - returns), code};
+}
+
 int SupplierHistoryListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(history_.returnAdjustments.size() + history_.transactions.size());
 }
 
 QVariant SupplierHistoryListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const SupplierHistoryRow& row = rows_.at(index.row());
+    const std::optional<SupplierHistoryRow> made = index.isValid() ? rowAt(index.row()) : std::nullopt;
+    if (!made) return {};
+    const SupplierHistoryRow& row = *made;
     switch (role) {
     case CellsRole:
         // Texts in the language of the moment: a change of language repaints them.

@@ -1,5 +1,7 @@
 #pragma once
-// A supplier's history as list rows (it comes whole, so a new answer replaces the rows).
+// A supplier's history as list rows (it comes whole, so a new answer replaces the rows). The
+// model keeps the answer's own lists (shared, not copied) and makes a row when it is asked for:
+// a history of a hundred thousand records costs what its answer does.
 #include "features/suppliers/presentation/supplier_history_rows.h"
 
 #include <QtCore/QAbstractListModel>
@@ -13,11 +15,14 @@ public:
 
     explicit SupplierHistoryListModel(QObject* parent = nullptr);
     void setHistory(const SupplierHistory& history);
-    const QList<SupplierHistoryRow>& rows() const { return rows_; }
+    // The row at row, none out of range.
+    std::optional<SupplierHistoryRow> rowAt(int row) const;
+    // Every row, made now.
+    QList<SupplierHistoryRow> rows() const { return supplierHistoryRows(history_); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<SupplierHistoryRow> rows_;
+    SupplierHistory history_;
 };

@@ -63,8 +63,14 @@ private slots:
         }
         QCOMPARE(opens, (QList<std::optional<qint64>>{std::nullopt, 1, std::nullopt, 6, std::nullopt, std::nullopt}));
         QCOMPARE(sales, (QList<bool>{false, false, true, false, false, false}));
-        QCOMPARE(model.index(0).data(SupplierHistoryListModel::OpenableRole).toBool(), false);
-        QCOMPARE(model.index(2).data(SupplierHistoryListModel::OpenableRole).toBool(), true);
+        // What the view asks for, row by row, is the same rows in the same order.
+        QList<bool> openable;
+        for (int i = 0; i < model.rowCount(); ++i) {
+            QCOMPARE(*model.rowAt(i), model.rows().at(i));
+            openable << model.index(i).data(SupplierHistoryListModel::OpenableRole).toBool();
+        }
+        QCOMPARE(openable, (QList<bool>{false, true, true, true, false, false}));
+        QVERIFY(!model.rowAt(6));
 
         const SupplierHistoryCells struck = supplierHistoryCells(model.rows().at(3));
         QVERIFY(struck.struck);

@@ -218,13 +218,13 @@ void SupplierHistoryTab::present(const AsyncValue<SupplierHistory>& value) {
 }
 
 void SupplierHistoryTab::openRow(int row) {
-    if (row < 0 || row >= model_->rowCount()) return;
-    const SupplierHistoryRow& r = model_->rows().at(row);
-    if (r.isSale()) {
+    const std::optional<SupplierHistoryRow> r = model_->rowAt(row);
+    if (!r) return;
+    if (r->isSale()) {
         openSale(row);
         return;
     }
-    if (const std::optional<qint64> id = r.opensRecord()) spawn(openRecord(*id), this);
+    if (const std::optional<qint64> id = r->opensRecord()) spawn(openRecord(*id), this);
 }
 
 QCoro::Task<> SupplierHistoryTab::openRecord(qint64 transactionId) {
@@ -235,7 +235,9 @@ QCoro::Task<> SupplierHistoryTab::openRecord(qint64 transactionId) {
 void SupplierHistoryTab::openSale(int row) {
     OverlayHost* host = OverlayHost::of(this);
     if (!host) return;
-    const SupplierTransaction& t = *model_->rows().at(row).transaction();
+    const std::optional<SupplierHistoryRow> r = model_->rowAt(row);
+    if (!r || !r->transaction()) return;
+    const SupplierTransaction& t = *r->transaction();
     QPointer<SupplierHistoryTab> self(this);
     // The card's action closes the dialog that holds it, known only once it is made.
     auto dialog = std::make_shared<QPointer<SupplierSaleDialog>>();

@@ -3,6 +3,7 @@
 #include "features/shop_chat/shop_chat_feature.h"
 #include "features/suppliers/presentation/supplier_transaction_dialogs.h"
 
+#include "core/desktop/freed_memory.h"
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
@@ -164,7 +165,8 @@ SupplierProfilePage::SupplierProfilePage(ProviderContainer& container, qint64 su
     firstFrame_ = container_.clock().after(0, this, [this] { markSeen(); });
 }
 
-SupplierProfilePage::~SupplierProfilePage() = default;
+// Its history may have held many thousand records.
+SupplierProfilePage::~SupplierProfilePage() { freedmemory::releaseSoon(); }
 
 void SupplierProfilePage::buildHeader(QHBoxLayout* header) {
     back_ = new QToolButton(this);

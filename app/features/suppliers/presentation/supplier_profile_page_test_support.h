@@ -4,6 +4,7 @@
 // whose detail, history and summaries a test changes as it goes, and the shop's currencies
 // UZS (1, the shop's own), USD (2) and EUR (3).
 #include "features/suppliers/presentation/supplier_profile_page.h"
+#include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/presentation/suppliers_page_test_support.h"
 #include "shared/l10n/l10n.h"
 
