@@ -507,8 +507,9 @@ AppShell::AppShell(ProviderContainer& container, QWidget* parent) : ShellHost(pa
     setObjectName(u"appShell"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new ShellScaffold(container_, pageStack());
-    gate_ = new MandatoryUpdateGate(container_, scaffold_, this);
+    gate_ = new MandatoryUpdateGate(
+        container_, [this](QWidget* gate) { return scaffold_ = new ShellScaffold(container_, pageStack(), gate); },
+        this);
     layout->addWidget(gate_);
 
     Clock& clock = container_.clock();
