@@ -33,11 +33,14 @@ std::optional<qint64> loadedShopCurrency(const AsyncValue<std::optional<ShopInfo
     const std::optional<ShopInfo>* loaded = info.valueIf();
     return loaded && *loaded ? (*loaded)->currencyId : std::nullopt;
 }
-// None while the settings' first answer is out; settings that failed to load show one balance.
-std::optional<bool> knownMultiBalance(const AsyncValue<std::optional<ShopInfo>>& info) {
-    if (const std::optional<ShopInfo>* loaded = info.valueIf()) return *loaded && (*loaded)->showMultiBalanceInList;
-    if (info.hasError()) return false;
-    return std::nullopt;
+// None while the shop's settings are out and what is kept is not theirs (none yet, or those of
+// no shop or of the shop before); settings that failed to load show one balance. Settings that
+// do not say their shop are taken for the shop asked.
+std::optional<bool> knownMultiBalance(const AsyncValue<std::optional<ShopInfo>>& info, std::optional<qint64> shopId) {
+    const std::optional<ShopInfo>* loaded = info.valueIf();
+    const bool theirs = loaded && (!shopId || (*loaded && ((*loaded)->id == 0 || (*loaded)->id == *shopId)));
+    if (info.isLoading() && !theirs) return std::nullopt;
+    return loaded && *loaded && (*loaded)->showMultiBalanceInList;
 }
 
 // Keeps a build loading until a value it watches changes and builds it again.
@@ -189,7 +192,8 @@ const NotifierProvider<DebtorSelection> debtorSelectionProvider(AutoDispose);
 // ---- loaders ----
 
 const Provider<std::optional<bool>> debtorsDualBalanceProvider(AutoDispose, [](Ref ref) {
-    return ref.watch(currentShopInfoProvider.select(&knownMultiBalance));
+    const std::optional<qint64> shopId = debtorsShopId(ref);
+    return knownMultiBalance(ref.watch(currentShopInfoProvider), shopId);
 });
 
 const NotifierProvider<DebtorsListHold> debtorsListHoldProvider;
