@@ -16,6 +16,7 @@
 #include "core/desktop/tray_icon.h"
 #include "core/realtime/realtime_provider.h"
 #include "core/session/session.h"
+#include "core/state/spawn.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/time/clock.h"
@@ -116,7 +117,10 @@ QCoro::Task<void> AppMain::start() {
     QPointer<AppMain> self(this);
 
     LocalStorage& storage = container_.read(localStorageProvider);
-    co_await storage.init();
+    // The fonts load while the credential store answers for the store's key.
+    QCoro::Task<void> opening = storage.init();
+    theme::loadFonts();
+    co_await std::move(opening);
     if (!self) co_return;
     co_await dropTornSession(storage);
     if (!self) co_return;
@@ -125,7 +129,6 @@ QCoro::Task<void> AppMain::start() {
     co_await env.resolve(storage, container_.clock());
     if (!self) co_return;
 
-    theme::loadFonts();
     window_->setWindowTitle(env.windowTitle());
     window_->applyStartGeometry();
 
@@ -152,8 +155,8 @@ QCoro::Task<void> AppMain::start() {
     container_.read(backgroundModeProvider).mode = background_.get();
     notifications_->setClickHandler([this](const std::optional<QString>& payload) { openNotification(payload); });
     container_.read(desktopNotifierProvider).bind(notifications_.get());
-    co_await notifications_->init();
-    if (!self) co_return;
+    // The notification service answers while the root view is built.
+    spawn(notifications_->init(), this);
 
     RootHooks hooks;
     hooks.languageChanged = [this](bool isRussian) {

@@ -287,10 +287,21 @@ protected:
 }  // namespace
 
 MandatoryUpdateGate::MandatoryUpdateGate(ProviderContainer& container, QWidget* child, QWidget* parent)
-    : QWidget(parent), container_(container), child_(child) {
+    : QWidget(parent), container_(container) {
+    init(child);
+}
+
+MandatoryUpdateGate::MandatoryUpdateGate(ProviderContainer& container,
+                                         const std::function<QWidget*(QWidget*)>& makeChild, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    init(makeChild(this));
+}
+
+void MandatoryUpdateGate::init(QWidget* child) {
+    child_ = child;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    child_->setParent(this);
+    if (child_->parentWidget() != this) child_->setParent(this);
     layout->addWidget(child_);
 
     layer_ = new GateLayer(this);

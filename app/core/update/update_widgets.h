@@ -14,6 +14,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class AppButton;
 class IconWidget;
 class ProviderContainer;
@@ -115,6 +117,10 @@ class MandatoryUpdateGate : public QWidget {
 public:
     // Takes ownership of child.
     MandatoryUpdateGate(ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
+    // The child built by makeChild(gate) in its place: a tree moved into the gate would be
+    // styled again whole.
+    MandatoryUpdateGate(ProviderContainer& container, const std::function<QWidget*(QWidget*)>& makeChild,
+                        QWidget* parent = nullptr);
     ~MandatoryUpdateGate() override;
 
     QWidget* child() const { return child_; }
@@ -131,10 +137,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void init(QWidget* child);
     void render();
 
     ProviderContainer& container_;
-    QWidget* child_;
+    QWidget* child_ = nullptr;
     QWidget* layer_;
     QWidget* card_;
     QLabel* title_;

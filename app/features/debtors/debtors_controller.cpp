@@ -3,6 +3,7 @@
 #include "core/currency/currency_providers.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
+#include "core/state/result_promise.h"
 #include "features/debtors/data/debtors_repository.h"
 #include "shared/format/money_format.h"
 #include "shared/format/number_text.h"
@@ -32,9 +33,21 @@ std::optional<qint64> loadedShopCurrency(const AsyncValue<std::optional<ShopInfo
     const std::optional<ShopInfo>* loaded = info.valueIf();
     return loaded && *loaded ? (*loaded)->currencyId : std::nullopt;
 }
-bool loadedMultiBalance(const AsyncValue<std::optional<ShopInfo>>& info) {
+// None while the shop's settings are out and what is kept is not theirs (none yet, or those of
+// no shop or of the shop before); settings that failed to load show one balance. Settings that
+// do not say their shop are taken for the shop asked.
+std::optional<bool> knownMultiBalance(const AsyncValue<std::optional<ShopInfo>>& info, std::optional<qint64> shopId) {
     const std::optional<ShopInfo>* loaded = info.valueIf();
+    const bool theirs = loaded && (!shopId || (*loaded && ((*loaded)->id == 0 || (*loaded)->id == *shopId)));
+    if (info.isLoading() && !theirs) return std::nullopt;
     return loaded && *loaded && (*loaded)->showMultiBalanceInList;
+}
+
+// Keeps a build loading until a value it watches changes and builds it again.
+QCoro::Task<void> untilRebuilt(Ref ref) {
+    ResultPromise superseded;
+    ref.onDispose([superseded] { superseded.complete(true); });
+    co_await superseded;
 }
 
 std::optional<QDateTime> debtorActionDate(const Debtor& d) {
@@ -178,15 +191,25 @@ const NotifierProvider<DebtorSelection> debtorSelectionProvider(AutoDispose);
 
 // ---- loaders ----
 
-const Provider<bool> debtorsDualBalanceProvider(AutoDispose, [](Ref ref) {
-    return ref.watch(currentShopInfoProvider.select(&loadedMultiBalance));
+const Provider<std::optional<bool>> debtorsDualBalanceProvider(AutoDispose, [](Ref ref) {
+    const std::optional<qint64> shopId = debtorsShopId(ref);
+    return knownMultiBalance(ref.watch(currentShopInfoProvider), shopId);
 });
+
+const NotifierProvider<DebtorsListHold> debtorsListHoldProvider;
 
 const FutureProvider<Paged<Debtor>> debtorsProvider(AutoDispose, [](Ref ref) -> QCoro::Task<ApiResult<Paged<Debtor>>> {
     const std::optional<qint64> shopId = debtorsShopId(ref);
     DebtorsQuery query = ref.watch(debtorsQueryProvider);
-    query.includeBalances = ref.watch(debtorsDualBalanceProvider);
+    const std::optional<bool> balances = ref.watch(debtorsDualBalanceProvider);
     if (!shopId) co_return Paged<Debtor>{};
+    // What would change the query as soon as the first answer is in comes first. The hold is
+    // watched only while it holds: one taken later leaves a request already out alone.
+    if (!balances || (ref.read(debtorsListHoldProvider) > 0 && ref.watch(debtorsListHoldProvider) > 0)) {
+        co_await untilRebuilt(ref);
+        co_return Paged<Debtor>{};
+    }
+    query.includeBalances = *balances;
     DebtorsRepository& repository = ref.read(debtorsRepositoryProvider);
     co_return co_await repository.getDebtors(std::move(query), *shopId);
 });

@@ -11,6 +11,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -88,8 +89,21 @@ extern const NotifierProvider<DebtorsViewController> debtorsViewProvider;
 extern const NotifierProvider<DebtorSelection> debtorSelectionProvider;
 // Never disposed on its own: a request survives the navigation to the client page.
 extern const NotifierProvider<PendingDebtDialogController> pendingDebtDialogProvider;
-// The shop shows a balance per currency in its lists (asks the list for them).
-extern const Provider<bool> debtorsDualBalanceProvider;
+// The shop shows a balance per currency in its lists (asks the list for them); none until the
+// shop's settings first answer.
+extern const Provider<std::optional<bool>> debtorsDualBalanceProvider;
+
+// Held while the page reads the saved filter it applies as it opens: the list's first request
+// waits for it rather than being asked again at once. Each hold() is released once.
+class DebtorsListHold : public Notifier<int> {
+public:
+    void hold() { setState(state() + 1); }
+    void release() { setState(std::max(0, state() - 1)); }
+
+protected:
+    int build(Ref) override { return 0; }
+};
+extern const NotifierProvider<DebtorsListHold> debtorsListHoldProvider;
 
 // Empty values without a selected shop, and no request.
 extern const FutureProvider<Paged<Debtor>> debtorsProvider;

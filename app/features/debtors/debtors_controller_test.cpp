@@ -290,6 +290,19 @@ private slots:
         QVERIFY(!rig.container().read(debtorsQueryProvider).includeBalances);
     }
 
+    // Watched before the shop's settings are in, the list waits for them rather than being
+    // asked again when they say the shop shows a balance per currency.
+    void theListWaitsForTheShopsSettings() {
+        debtorstest::Rig rig;
+        rig.shopInfo(3, Json{{"id", 3}, {"currency_id", 1}, {"show_multi_balance_in_list", "1"}});
+        Subscription list = rig.container().listen(debtorsProvider, [] {});
+        rig.selectShop();
+        QVERIFY(rig.tc->waitForSettled(debtorsProvider).hasValue());
+        QCOMPARE(rig.count(u"api/mobile/shops/3/shop-clients"_s), 1);
+        QCOMPARE(rig.lastQuery(u"api/mobile/shops/3/shop-clients"_s),
+                 (QList<QPair<QString, QString>>{{u"page"_s, u"1"_s}, {u"include_balances"_s, u"true"_s}}));
+    }
+
     void theTotalsCurrency_data() {
         QTest::addColumn<QByteArray>("info");     // the shop's settings; empty: they fail to load
         QTest::addColumn<bool>("listsCurrency");  // the shop list names currency 1

@@ -32,9 +32,9 @@
 #include <QtCore/QEvent>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QCursor>
+#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtWidgets/QFrame>
-#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -122,6 +122,27 @@ protected:
 
 private:
     bool hovered_ = false;
+};
+
+// The shadow the widened rail casts on the page: a strip painted beside it. A graphics effect on
+// the rail would paint the whole sidebar again into a blurred copy at every step of the widening.
+class RailShadow : public QWidget {
+public:
+    static constexpr int width = 24;
+    explicit RailShadow(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QLinearGradient fade(0, 0, width, 0);
+        fade.setColorAt(0, QColor::fromRgba(0x40000000));
+        fade.setColorAt(0.35, QColor::fromRgba(0x18000000));
+        fade.setColorAt(1, QColor::fromRgba(0x00000000));
+        QPainter p(this);
+        p.fillRect(rect(), fade);
+    }
 };
 
 }  // namespace
@@ -407,12 +428,7 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
         // The popup took the mouse; where it is now decides.
         setHovered(box_->rect().contains(box_->mapFromGlobal(QCursor::pos())));
     });
-    auto* shadow = new QGraphicsDropShadowEffect(box_);
-    shadow->setColor(QColor::fromRgba(0x55000000));
-    shadow->setOffset(4, 0);
-    shadow->setBlurRadius(24);
-    shadow->setEnabled(false);
-    box_->setGraphicsEffect(shadow);
+    shadow_ = new RailShadow(this);
 
     widthAnim_ = new QVariantAnimation(this);
     widthAnim_->setDuration(160);
@@ -420,6 +436,7 @@ ShellScaffold::ShellScaffold(ProviderContainer& container, QStackedWidget* pages
     connect(widthAnim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         boxWidth_ = v.toInt();
         box_->setGeometry(0, 0, boxWidth_, height());
+        shadow_->move(boxWidth_, 0);
     });
     boxWidth_ = railWidth;
     // The assistant's layer lies over everything else, the floating sidebar included.
@@ -484,7 +501,7 @@ void ShellScaffold::place() {
     const int target = targetBoxWidth();
     sidebar_->setMode(pinned, !pinned && !hovered_);
     sidebar_->setGeometry(0, 0, target, h);
-    box_->graphicsEffect()->setEnabled(!pinned && hovered_);
+    shadow_->setVisible(!pinned && hovered_);
     widthAnim_->stop();
     if (pinned || !isVisible() || boxWidth_ == target) {
         boxWidth_ = target;
@@ -496,7 +513,9 @@ void ShellScaffold::place() {
         widthAnim_->setEndValue(target);
         widthAnim_->start();
     }
+    shadow_->setGeometry(boxWidth_, 0, RailShadow::width, h);
     box_->raise();
+    shadow_->raise();
     aiOverlay_->raiseAbove();
     update();
 }
@@ -507,8 +526,9 @@ AppShell::AppShell(ProviderContainer& container, QWidget* parent) : ShellHost(pa
     setObjectName(u"appShell"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new ShellScaffold(container_, pageStack());
-    gate_ = new MandatoryUpdateGate(container_, scaffold_, this);
+    gate_ = new MandatoryUpdateGate(
+        container_, [this](QWidget* gate) { return scaffold_ = new ShellScaffold(container_, pageStack(), gate); },
+        this);
     layout->addWidget(gate_);
 
     Clock& clock = container_.clock();

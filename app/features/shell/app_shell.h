@@ -149,6 +149,7 @@ private:
     QBoxLayout* columnLayout_ = nullptr;
     Sidebar* sidebar_;
     QWidget* box_;
+    QWidget* shadow_;
     QWidget* column_;
     TopBar* topBar_;
     AiSupportOverlay* aiOverlay_;

@@ -36,6 +36,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -285,6 +287,9 @@ void DebtorsToolbar::changeEvent(QEvent* event) {
 
 DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* parent)
     : QWidget(parent), container_(container), title_(title) {
+    // Before anything asks for the list: it waits for the saved filter the page opens with.
+    container_.notifier(debtorsListHoldProvider).hold();
+    holding_ = true;
     auto* column = new QVBoxLayout(this);
     column_ = column;
     column->setContentsMargins(24, 20, 24, 20);
@@ -359,6 +364,7 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     subs_ += container_.listen(selectedShopProvider.select(&selectedShopId), [this] {
         container_.notifier(debtorSelectionProvider).clear();
         refreshShop();
+        applyOpeningFilter();
     });
     subs_ += container_.listen(currentCapabilitiesProvider, [this] { refreshRights(); });
     subs_ += container_.listen(debtorsProvider, [this] { refreshCount(); });
@@ -377,16 +383,28 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     refreshRights();
     refreshCount();
     retranslate();
-    // After the first frame, if the page is still shown.
-    firstFrame_ = container_.read(clockProvider).after(0, this, [this] {
-        if (isVisible()) applySavedFilter();
-    });
+    applyOpeningFilter();
 }
 
 // The directory may have held a hundred thousand clients: their heap goes back once they are gone.
-DebtorsPage::~DebtorsPage() { freedmemory::releaseSoon(); }
+DebtorsPage::~DebtorsPage() {
+    releaseList();
+    freedmemory::releaseSoon();
+}
 
 void DebtorsPage::applySavedFilter() { spawn(applySavedDebtorFilter(this, container_), this); }
+
+// At a start the shop is chosen after the page is built: the filter is read once it is.
+void DebtorsPage::applyOpeningFilter() {
+    if (openingFilterRead_ || !container_.read(selectedShopProvider)) return;
+    openingFilterRead_ = true;
+    spawn(applySavedDebtorFilter(this, container_), this, [this] { releaseList(); });
+}
+
+void DebtorsPage::releaseList() {
+    if (!std::exchange(holding_, false)) return;
+    container_.notifier(debtorsListHoldProvider).release();
+}
 
 void DebtorsPage::refreshShop() {
     const bool shop = container_.read(selectedShopProvider).has_value();

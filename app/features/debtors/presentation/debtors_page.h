@@ -139,12 +139,15 @@ private:
     void showList();
     void retranslate();
     void applySavedFilter();
+    void applyOpeningFilter();
+    void releaseList();
     void setCompact(bool compact, bool glyphsOnly);
     void applyCompact();
 
     ProviderContainer& container_;
     Subscriptions subs_;
-    Timer firstFrame_;
+    bool holding_ = false;
+    bool openingFilterRead_ = false;
     QWidget* title_;
     TotalDebtCard* total_;
     QToolButton* qr_;

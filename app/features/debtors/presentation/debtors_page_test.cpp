@@ -95,6 +95,47 @@ private slots:
         QCOMPARE(queryValue(query, u"page"_s), u"1"_s);
     }
 
+    // The page opens as the program starts with a kept session (before the shop list is in) or
+    // with the shop already chosen; the shop lists one balance or one per currency, and the list
+    // without a folder has a saved filter or none. The list is asked for once, with all of it.
+    void theListIsAskedForOnceAsThePageOpens_data() {
+        QTest::addColumn<bool>("shopFirst");
+        QTest::addColumn<bool>("perCurrency");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("start, saved filter, balances") << false << true << true;
+        QTest::newRow("start, nothing saved, balances") << false << true << false;
+        QTest::newRow("start, saved filter, one balance") << false << false << true;
+        QTest::newRow("shop chosen, saved filter, balances") << true << true << true;
+    }
+    void theListIsAskedForOnceAsThePageOpens() {
+        QFETCH(bool, shopFirst);
+        QFETCH(bool, perCurrency);
+        QFETCH(bool, saved);
+        debtorspagetest::PageRig r;
+        r.rig.shopInfo(3, Json{{"id", 3}, {"currency_id", 1}, {"show_multi_balance_in_list", perCurrency ? 1 : 0}});
+        const Json filter = {{"sort_value", "Oxirgi qarzdorlar"},
+                             {"sort_key", "amount"},
+                             {"sort_asc", true},
+                             {"from_amount", "2000"},
+                             {"to_amount", ""},
+                             {"is_contacts_mode", false}};
+        r.rig.service.reply("GET", u"api/mobile/shops/3/client-folder-filter"_s,
+                            debtorstest::Reply::json(200, Json{{"data", saved ? filter : Json()}}));
+        r.debtors(pageJson(Json::array({debtorJson(4, "Aziz")})));
+        if (shopFirst) r.rig.selectShop();
+        auto* page = r.open<DebtorsPage>(nullptr);
+        QVERIFY(r.until([&] { return page->recentList()->bodyState() == u"rows"_s; }));
+        // What the page does after its first frame is in too.
+        r.rig.tc->advance(1000);
+        r.settle();
+        QCOMPARE(r.rig.count(u"api/mobile/shops/3/shop-clients"_s), 1);
+        QList<QPair<QString, QString>> sent{{u"page"_s, u"1"_s}};
+        if (saved) sent << qMakePair(u"from_amount"_s, u"-2000"_s) << qMakePair(u"new_debtors"_s, u"1"_s);
+        if (perCurrency) sent << qMakePair(u"include_balances"_s, u"true"_s);
+        QCOMPARE(r.rig.lastQuery(u"api/mobile/shops/3/shop-clients"_s), sent);
+        QCOMPARE(r.container().read(debtorsViewProvider).sortKey, saved ? u"amount"_s : u"activity"_s);
+    }
+
     void rightsDecideTheButtons_data() {
         QTest::addColumn<bool>("exportData");
         QTest::addColumn<bool>("quick");
