@@ -32,7 +32,8 @@ public:
     void drawEllipse(const QRectF&) override {}
     void drawPoints(const QPointF*, int) override {}
     void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        texts << PaintedText{item.text(), transform_.map(p)};
+        const QRectF box(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        texts << PaintedText{item.text(), transform_.map(p), transform_.mapRect(box)};
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -79,6 +80,12 @@ private:
 QList<PaintedText> paintedTexts(QWidget* widget) {
     TextDevice device(widget->size());
     widget->render(&device, {}, {}, QWidget::DrawChildren);
+    return device.engine.texts;
+}
+
+QList<PaintedText> ownPaintedTexts(QWidget* widget) {
+    TextDevice device(widget->size());
+    widget->render(&device, {}, {}, {});
     return device.engine.texts;
 }
 

@@ -2,8 +2,9 @@
 // The walk the dialog sweep takes over the program: on a route, each button and clickable card of
 // the page is pressed in turn (and each entry of a menu a button drops), the first row of each list
 // is clicked, entered, its painted actions pressed and its context menu's entries chosen; whatever
-// dialog comes up is handed to onDialog once, then each of its buttons is pressed in turn, one level
-// deeper. Each dialog is closed again (which cancels it) and the page opened afresh where a press
+// dialog comes up is handed to onDialog once, then each of its buttons is pressed in turn, and so on
+// for what those open, down to the third level (a share that picks its recipient in a dialog of its
+// own). Each dialog is closed again (which cancels it) and the page opened afresh where a press
 // led away. What it does with a dialog is the caller's: the sweep checks it, the long day only
 // brings it up.
 #include "app/presentation/sweep_test_support.h"
@@ -246,9 +247,14 @@ public:
         return top && dialogName(top) == name ? top : nullptr;
     }
 
-    // One level deeper: each button of the dialog name is pressed, and what it opens is checked.
+    // How deep the walk goes: a dialog opened from the page is the first level; the buttons of the
+    // levels above the last are pressed in turn.
+    static constexpr int deepest = 3;
+
+    // One level deeper: each button of the dialog name (at level depth) is pressed, and what it
+    // opens is checked.
     void explore(DemoWindow& app, const QString& location, const QString& press, const Reach& reach,
-                 const QString& name) {
+                 const QString& name, int depth = 1) {
         QPointer<OverlayDialog> dialog = app.overlay()->topDialog();
         QStringList keys;
         // A close or cancel button only closes.
@@ -257,15 +263,30 @@ public:
         for (QWidget* w : pressable(app.window.get(), dialog->frame() ? dialog->frame() : dialog.data()))
             if (!closes.match(w->objectName()).hasMatch()) keys << keyOf(w);
         keys.removeDuplicates();
+        // A press that acts in place leaves the dialog changed (a share with none of its lines
+        // chosen): the next one starts from the dialog as it opens.
+        bool changed = false;
         for (const QString& key : keys) {
             auto ensure = [&]() -> QWidget* {
-                if (!dialog || app.overlay()->topDialog() != dialog) dialog = reopen(app, location, reach, name);
+                if (!dialog || changed || app.overlay()->topDialog() != dialog) {
+                    dialog = reopen(app, location, reach, name);
+                    changed = false;
+                }
                 if (!dialog) return nullptr;
                 return findPressable(app.window.get(), dialog->frame() ? dialog->frame() : dialog.data(), key);
             };
             QWidget* w = ensure();
             if (!w) continue;
             const QString here = press + u" > "_s + key;
+            // The same press from the page, for a dialog it opens to be brought up again.
+            const auto inDialog = [reach, name, key](DemoWindow& app) -> QWidget* {
+                if (!reach(app)) return nullptr;
+                app.settle();
+                closeOtherWindows(app.window.get());
+                OverlayDialog* top = app.overlay()->topDialog();
+                if (!top || dialogName(top) != name) return nullptr;
+                return findPressable(app.window.get(), top->frame() ? top->frame() : top, key);
+            };
             if (QMenu* own = menuOf(w)) {
                 const qsizetype count = entriesOf(own).size();
                 for (qsizetype i = 0; i < count; ++i) {
@@ -275,7 +296,13 @@ public:
                     ++presses_;
                     const QString entry = here + u" > "_s + now.at(i)->text();
                     now.at(i)->trigger();
-                    above(app, location, entry, dialog);
+                    above(app, location, entry, dialog, depth, [inDialog, i](DemoWindow& app) {
+                        QWidget* b = inDialog(app);
+                        const QList<QAction*> now = entriesOf(b ? menuOf(b) : nullptr);
+                        if (i >= now.size()) return false;
+                        now.at(i)->trigger();
+                        return true;
+                    });
                 }
                 continue;
             }
@@ -298,22 +325,46 @@ public:
                     shown->close();
                     chosen->trigger();
                     ++presses_;
-                    above(app, location, entry, dialog);
+                    above(app, location, entry, dialog, depth, [inDialog, i](DemoWindow& app) {
+                        QWidget* b = inDialog(app);
+                        if (!b) return false;
+                        pressOnce(b);
+                        app.rig.tc->settle();
+                        QMenu* shown = shownMenu();
+                        const QList<QAction*> now = entriesOf(shown);
+                        if (i >= now.size()) return false;
+                        shown->close();
+                        now.at(i)->trigger();
+                        return true;
+                    });
                 }
                 continue;
             }
-            above(app, location, here, dialog);
+            above(app, location, here, dialog, depth, [inDialog](DemoWindow& app) {
+                QWidget* b = inDialog(app);
+                if (!b) return false;
+                pressOnce(b);
+                return true;
+            });
+            changed = dialog && app.overlay()->topDialog() == dialog;
         }
     }
 
-    // Checks what a press inside dialog brought up over it or in its place, then closes that.
-    void above(DemoWindow& app, const QString& location, const QString& press, const QPointer<OverlayDialog>& dialog) {
+    // Checks what a press inside dialog (at level depth) brought up over it or in its place, presses
+    // its buttons in turn when the walk goes deeper, then closes it. way: the press from the page.
+    void above(DemoWindow& app, const QString& location, const QString& press, const QPointer<OverlayDialog>& dialog,
+               int depth, const Reach& way) {
         app.settle();
         closeOtherWindows(app.window.get());
         OverlayDialog* top = app.overlay()->topDialog();
         if (top && top != dialog) {
             const QString name = dialogName(top);
             if (!seen_.contains(name)) meet(app, top, name, press, location);
+            if (depth + 1 < deepest && !explored_.contains(name) && app.overlay()->topDialog() == top) {
+                explored_.insert(name);
+                explore(app, location, press, way, name, depth + 1);
+                closeAll(app);
+            }
             for (int guard = 0; guard < 20; ++guard) {
                 OverlayDialog* t = app.overlay()->topDialog();
                 if (!t || t == dialog) break;

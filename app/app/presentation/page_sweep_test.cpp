@@ -1,7 +1,8 @@
 // Every route of the program's table, opened in the real main window over the demo service with
 // its seeded shop, at the smallest window and a laptop's, in both languages and both themes: no
-// label cut or overlapping, no amount, date or status cut, no control outside the window or
-// under the assistant's button, and a list page shows eight whole rows at the smallest window.
+// label cut or overlapping, no amount, date or status cut, no control outside the window, no
+// control, amount, date or status under the assistant's button, and a list page shows eight
+// whole rows at the smallest window.
 // One test per language and theme, so that they run side by side; each keeps one window for all
 // its routes.
 #include "app/presentation/sweep_test_support.h"
@@ -14,6 +15,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +29,8 @@ struct Step {
     QString location;
     QString name;
     std::function<bool(QWidget* page)> take;
+    int times = 1;              // taken again after the answers it asked for came
+    bool atEachWindow = false;  // taken again after each resize, which undoes it
 };
 
 bool sellTheFirstProduct(QWidget* page) {
@@ -53,11 +57,25 @@ bool showTheWholeHistory(QWidget* page) {
     return true;
 }
 
+// A chat opens at its newest message: its start, with the pill of who started it and when, lies
+// above the view, and what a view scrolls away is not painted. The thread measures its messages
+// as it builds them, so its top moves up while it is scrolled there: it is scrolled again (each
+// time after the older pages came), and again after each resize, as the thread keeps its distance
+// from the newest end when the window changes.
+bool scrollToTheStart(QWidget* page) {
+    auto* thread = page->findChild<QAbstractScrollArea*>(u"messageList"_s);
+    if (!thread || !thread->isVisible()) return false;
+    thread->verticalScrollBar()->setValue(thread->verticalScrollBar()->minimum());
+    return true;
+}
+
 const QList<Step>& steps() {
     static const QList<Step> all{{u"/sklad"_s, u"in receipt mode"_s, startAReceipt},
                                  {u"/sales-history"_s, u"of all time"_s, showTheWholeHistory},
                                  {u"/sales"_s, u"with a line in the cart"_s, sellTheFirstProduct},
-                                 {u"/sales/client/1"_s, u"with a line in the cart"_s, sellTheFirstProduct}};
+                                 {u"/sales/client/1"_s, u"with a line in the cart"_s, sellTheFirstProduct},
+                                 {u"/chats/2"_s, u"scrolled to its start"_s, scrollToTheStart, 40, true},
+                                 {u"/chats/3"_s, u"scrolled to its start"_s, scrollToTheStart, 40, true}};
     return all;
 }
 
@@ -102,29 +120,38 @@ private:
     void look(sweep::DemoWindow& app, const QString& location) {
         app.router().go(location);
         app.settle();
-        check(app, location, QString());
+        check(app, location, nullptr);
         if (location == u"/ai-support"_s) {
             app.rig.container().notifier(aiSupportPanelProvider).close();
             app.settle();
         }
         for (const Step& step : steps()) {
             if (step.location != location) continue;
-            if (!app.page() || !step.take(app.page())) {
+            if (!take(app, step)) {
                 problems_ << app.at(location).line(u"cannot take the step: "_s + step.name);
                 continue;
             }
-            app.settle();
-            check(app, location, step.name);
+            check(app, location, &step);
         }
     }
 
-    void check(sweep::DemoWindow& app, const QString& location, const QString& step) {
+    bool take(sweep::DemoWindow& app, const Step& step) {
+        bool taken = true;
+        for (int i = 0; i < step.times && taken; ++i) {
+            taken = app.page() && step.take(app.page());
+            app.settle();
+        }
+        return taken;
+    }
+
+    void check(sweep::DemoWindow& app, const QString& location, const Step* step) {
         ++pages_;
         for (const QSize size : {sweep::smallest, sweep::laptop}) {
             app.resize(size);
+            if (step && step->atEachWindow) take(app, *step);
             const QString shown = app.router().location();
             sweep::Where where = app.at(shown == location ? location : location + u" -> "_s + shown);
-            if (!step.isEmpty()) where.what += u" ("_s + step + u')';
+            if (step) where.what += u" ("_s + step->name + u')';
             QWidget* page = app.page();
             // The assistant's route opens its panel over the page it leads to: the panel is
             // what it shows.
@@ -141,14 +168,15 @@ private:
             if (const QString shots = qEnvironmentVariable("SWEEP_SHOTS");
                 !shots.isEmpty() && location.contains(QRegularExpression(shots)))
                 testkit::saveScreenshot(app.window.get(),
-                                        QString(u"sweep"_s + location + step + u'_' + language_ +
-                                                (dark_ ? u"_dark"_s : QString()))
+                                        QString(u"sweep"_s + location + (step ? step->name : QString()) + u'_' +
+                                                language_ + (dark_ ? u"_dark"_s : QString()))
                                                 .replace(QRegularExpression(u"[^A-Za-z0-9]+"_s), u"_"_s) +
                                             u"_%1x%2"_s.arg(size.width()).arg(size.height()));
             for (const QString& p : sweep::problemsOf(app.window.get(), page, size == sweep::smallest))
                 problems_ << where.line(p);
             // The dialogs' layer lies above what floats over the pages: only a page can be covered.
             for (const QString& p : sweep::controlsCovered(app.window.get(), page)) problems_ << where.line(p);
+            for (const QString& p : sweep::figuresCovered(app.window.get(), page)) problems_ << where.line(p);
             // The room a page has in the shell (under the demo's banner) is what the pages' own
             // tests give them.
             const QWidget* stack = page->parentWidget();
@@ -185,11 +213,14 @@ private slots:
         QTest::newRow("a count with its unit") << u"160 don"_s + cut << true;
         QTest::newRow("a status") << u"Bekor qil"_s + cut << true;
         QTest::newRow("a Russian status") << u"Ожида"_s + cut << true;
+        QTest::newRow("a time after a name") << u"Chat boshlandi · Demo Do'kon · 04:"_s + cut << true;
+        QTest::newRow("an amount after a name") << u"Aziz | 1 250 0"_s + cut << true;
         QTest::newRow("a name") << u"Hasan Ismoil"_s + cut << false;
         QTest::newRow("a product with a number") << u"Coca-Cola 1.5 l"_s + cut << false;
         QTest::newRow("a barcode") << u"4780000000"_s + cut << false;
         QTest::newRow("a phone") << u"+998 90 12"_s + cut << false;
         QTest::newRow("a sentence starting like a status") << u"Yangi mijoz qo'sh"_s + cut << false;
+        QTest::newRow("a name after a time") << u"04:12 · Demo Do'k"_s + cut << false;
         QTest::newRow("a bare ellipsis") << cut << false;
     }
     void whatMustShowWhole() {

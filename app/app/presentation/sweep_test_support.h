@@ -83,13 +83,11 @@ inline const QStringList& statusWords() {
     return words;
 }
 
-// Whether a text cut with an ellipsis is one that must show whole: an amount, a count, a date or
-// a time (digits carry it, or a digit beside a currency or a month), or a status word cut. A
-// name, a note, a code or a phone number (which gives way to a balance on purpose) may be cut.
-inline bool mustShowWhole(const QString& painted) {
-    QString t = painted;
-    t.remove(QChar(0x2026));
-    t = t.trimmed();
+// Whether a text reads as a figure: an amount, a count, a date or a time (digits carry it, or a
+// digit beside a currency or a month). Not a phone number, nor a code (a barcode, an article
+// number: a long run of digits, never grouped as amounts are).
+inline bool readsAsFigure(const QString& text) {
+    const QString t = text.trimmed();
     if (t.isEmpty()) return false;
     if (t.startsWith(u"+998"_s) || t.startsWith(u"998"_s)) return false;
     // A code (a barcode, an article number) is a long run of digits, never grouped as amounts are.
@@ -108,6 +106,19 @@ inline bool mustShowWhole(const QString& painted) {
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         if (unitOrMonth.match(t).hasMatch()) return true;
     }
+    return false;
+}
+
+// Whether a text cut with an ellipsis is one that must show whole: a figure, a status word cut,
+// or a line whose last piece (after a " · " or a " | ") is a figure cut, as a time after a name.
+// A name, a note, a code or a phone number (which gives way to a balance on purpose) may be cut.
+inline bool mustShowWhole(const QString& painted) {
+    QString t = painted;
+    t.remove(QChar(0x2026));
+    t = t.trimmed();
+    if (readsAsFigure(t)) return true;
+    static const QRegularExpression pieces(u"\\s+[·|]\\s+"_s);
+    if (const QStringList parts = t.split(pieces); parts.size() > 1 && readsAsFigure(parts.last())) return true;
     if (t.size() < 2) return false;
     for (const QString& w : statusWords())
         if (w.startsWith(t, Qt::CaseInsensitive) && t.size() < w.size()) return true;
@@ -183,6 +194,47 @@ inline QStringList controlsCovered(QWidget* window, QWidget* scope) {
                            .arg(shown.x())
                            .arg(shown.y())
                            .arg(f->objectName());
+            }
+        }
+    }
+    return out;
+}
+
+// Whether a whole text is a state a row or a chip shows.
+inline bool isStatusWord(const QString& text) { return statusWords().contains(text.trimmed(), Qt::CaseInsensitive); }
+
+// What floats over the pages leaves every amount, date and status of the page readable: none of
+// them drawn (by the page's widgets, a list's rows included) where the round button or its badge
+// lies over it, beyond a sliver of its ink box. Only what a widget's parents leave shown counts:
+// a row scrolled out of its view is not under the button.
+inline QStringList figuresCovered(QWidget* window, QWidget* scope) {
+    QStringList out;
+    auto* overlay = window->findChild<AiSupportOverlay*>();
+    if (!overlay || !overlay->isVisible()) return out;
+    QList<std::pair<QRegion, QString>> floating;
+    if (QWidget* b = overlay->button(); b->isVisible())
+        floating.append({QRegion(QRect(b->mapTo(window, QPoint(0, 0)), b->size()), QRegion::Ellipse), b->objectName()});
+    if (QWidget* b = overlay->badge(); b->isVisible())
+        floating.append({QRegion(QRect(b->mapTo(window, QPoint(0, 0)), b->size())), b->objectName()});
+    QRect under;
+    for (const auto& [region, name] : floating) under |= region.boundingRect();
+    if (under.isEmpty()) return out;
+    QList<QWidget*> widgets = scope->findChildren<QWidget*>();
+    widgets.prepend(scope);
+    for (QWidget* w : widgets) {
+        if (!w->isVisible() || w->window() != window || overlay->isAncestorOf(w)) continue;
+        QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+        for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (!shown.intersects(under)) continue;
+        const QPoint origin = w->mapTo(window, QPoint(0, 0));
+        for (const testkit::PaintedText& t : testkit::ownPaintedTexts(w)) {
+            if (!readsAsFigure(t.text) && !isStatusWord(t.text)) continue;
+            const QRect box = t.box.toAlignedRect().translated(origin) & shown;
+            for (const auto& [region, name] : floating) {
+                const QRect hidden = (region & box).boundingRect();
+                if (hidden.width() > 2 && hidden.height() > 2)
+                    out << u"\"%1\" at %2,%3 lies under %4"_s.arg(t.text.trimmed()).arg(box.x()).arg(box.y()).arg(name);
             }
         }
     }
@@ -331,12 +383,18 @@ struct Known {
 };
 
 inline const QList<Known>& knownProblems() {
+    static const QString underTheButton =
+        u"the assistant's round button at a short window lies over the end of the list's last shown row; the page "
+        u"keeps it until the button gets a place clear of the rows"_s;
     static const QList<Known> known{
         {u"/community "_s, u"#communityThread shows"_s,
          u"a chat thread, not a list of records: its messages are as tall as they are"_s},
-        {u"/clients/1 "_s, u"#historyList shows"_s,
-         u"the history lies under the client's card in the page's own scroll; its tab keeps 460 px for the "
-         u"sub-tabs, two lines of filters, the head and the pager, which leaves five rows"_s},
+        {u"/home |"_s, u"lies under ai_support_button"_s, underTheButton},
+        {u"/clients |"_s, u"lies under ai_support_button"_s, underTheButton},
+        {u"/sklad |"_s, u"lies under ai_support_button"_s, underTheButton},
+        {u"/kassa/category/income/1 |"_s, u"lies under ai_support_button"_s, underTheButton},
+        {u"/sales-history (of all time) |"_s, u"lies under ai_support_button"_s, underTheButton},
+        {u"/operation-reports |"_s, u"lies under ai_support_button"_s, underTheButton},
         {u"/kirim/drafts/1"_s, u"lineBind"_s,
          u"a line's link chip is cut after two lines on purpose; its tooltip holds the whole"_s},
         {u"/sms-mailings/1 "_s, u"QLabel#smsJobClient:"_s,

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace historyview {
 namespace {
 
-constexpr int lineHeight = 48;
+constexpr int lineHeight = HistoryRowDelegate::plainRowHeight;
 constexpr int saleItemHeight = 24;
 constexpr int saleFooterHeight = 40;
 constexpr int saleIndentLeft = 48;

@@ -14,6 +14,9 @@ public:
         int line = -1;  // the sale line of SaleDebt / SaleRepayment
     };
 
+    // The height of a row that is not opened up.
+    static constexpr int plainRowHeight = 48;
+
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

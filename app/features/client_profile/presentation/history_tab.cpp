@@ -286,6 +286,8 @@ HistoryTab::HistoryTab(ProviderContainer& container, qint64 clientId, QWidget* p
     for (QWidget* w : {spinnerPage_, static_cast<QWidget*>(error_), static_cast<QWidget*>(empty_),
                        static_cast<QWidget*>(table_), static_cast<QWidget*>(list_)})
         stack_->addWidget(w);
+    // Eight rows in view whatever the window: the page scrolls as a whole on a short one.
+    stack_->setMinimumHeight(8 * HistoryRowDelegate::plainRowHeight);
     body->addWidget(stack_, 1);
 
     pagerLine_ = new QWidget(card);

@@ -75,12 +75,39 @@ QString ChatShopNames::reply(const QWidget* context, const ChatReplyRef& quoted,
     return ChatShopNames::reply(maybeOf(context), quoted, side);
 }
 
-QString servicePillText(const ChatMessage& message, const ChatShopNames* names) {
-    const QString head = message.kind == u"chat_ended" ? l10n::tr(u"Чат завершён", u"Chat yakunlandi")
-                                                       : l10n::tr(u"Чат начат", u"Chat boshlandi");
-    return head + u" · "_s + ChatShopNames::author(names, message.author, message.mine) + u" · "_s +
-           ChatFormat::time(message.createdAt);
+namespace {
+struct PillParts {
+    QString head;
+    QString name;
+    QString time;
+};
+
+PillParts servicePillParts(const ChatMessage& message, const ChatShopNames* names) {
+    return {message.kind == u"chat_ended" ? l10n::tr(u"Чат завершён", u"Chat yakunlandi")
+                                          : l10n::tr(u"Чат начат", u"Chat boshlandi"),
+            ChatShopNames::author(names, message.author, message.mine), ChatFormat::time(message.createdAt)};
 }
+}  // namespace
+
+QString servicePillText(const ChatMessage& message, const ChatShopNames* names) {
+    const PillParts parts = servicePillParts(message, names);
+    return parts.head + u" · "_s + parts.name + u" · "_s + parts.time;
+}
+
+namespace {
+// A narrow pill cuts the shop's name: what happened and when stay whole. A text as wide as its
+// room goes whole: eliding measures it unrounded and would cut one the pill was sized for.
+QString fittedPillText(const PillParts& parts, const QFontMetrics& fm, int width) {
+    const QString lead = parts.head + u" · "_s;
+    const QString tail = u" · "_s + parts.time;
+    const QString whole = lead + parts.name + tail;
+    if (fm.horizontalAdvance(whole) <= width) return whole;
+    const int room = width - fm.horizontalAdvance(lead) - fm.horizontalAdvance(tail);
+    if (room >= fm.horizontalAdvance(QChar(0x2026)))
+        return lead + fm.elidedText(parts.name, Qt::ElideRight, room) + tail;
+    return fm.elidedText(parts.head, Qt::ElideRight, std::max(0, width - fm.horizontalAdvance(tail))) + tail;
+}
+}  // namespace
 
 struct ServicePill::Impl {
     ChatMessage message;
@@ -156,5 +183,6 @@ void ServicePill::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(Qt::white);
     const QRect textRect = pill.adjusted(pillPadX, 0, -pillPadX, 0);
-    p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(text(), Qt::ElideRight, textRect.width()));
+    const PillParts parts = servicePillParts(d->message, ChatShopNames::maybeOf(this));
+    p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, fittedPillText(parts, fm, textRect.width()));
 }

@@ -2,6 +2,7 @@
 
 #include "features/shop_chat/presentation/widgets/chat_kit_test_support.h"
 #include "shared/l10n/l10n.h"
+#include "testkit/painted_text.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QScopeGuard>
@@ -85,6 +86,30 @@ private slots:
         // Plain text: markup in a name stays as typed.
         ended.author.shopName = u"<b>X</b>"_s;
         QVERIFY(servicePillText(ended, nullptr).contains(u"<b>X</b>"_s));
+    }
+
+    // A pill narrower than its text cuts the shop's name: what happened and when stay whole.
+    void narrowServicePill() {
+        const auto restore = qScopeGuard([] { l10n::setLanguage(u"uz"); });
+        l10n::setLanguage(u"uz");
+        QWidget conversation;
+        ChatShopNames::install(&conversation, u"Men"_s, u"Toshkent markaziy ulgurji savdo do'koni"_s);
+        auto* pill = new ServicePill(chatkittest::messageOf(Json{{"id", 1},
+                                                                 {"kind", "chat_started"},
+                                                                 {"side", "theirs"},
+                                                                 {"author", {{"name", "Aziz"}}},
+                                                                 {"created_at", "2026-03-05T09:07:00"}}),
+                                     &conversation);
+        conversation.show();
+        for (const int width : {pill->sizeHint().width(), 260, 200}) {
+            pill->resize(width, pill->sizeHint().height());
+            QStringList painted;
+            for (const testkit::PaintedText& t : testkit::paintedTexts(pill)) painted << t.text;
+            const QString shown = painted.join(QString());
+            QVERIFY2(shown.startsWith(u"Chat boshlandi · "_s), qPrintable(shown));
+            QVERIFY2(shown.endsWith(u" · 09:07"_s), qPrintable(shown));
+            QCOMPARE(shown.contains(QChar(0x2026)), width < pill->sizeHint().width());
+        }
     }
 };
 
