@@ -209,6 +209,70 @@ QCoro::Task<ApiResult<PriceHistoryPage>> fetchPriceHistory(ProviderContainer& co
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<SkladCreateOutcome> createSkladProduct(ProviderContainer& container, qint64 shopId, SkladNewProduct made,
+                                                   QPointer<QObject> screen) {
+    using Outcome = SkladCreateOutcome;
+    SkladRepository& repository = container.read(skladRepositoryProvider);
+    auto creating = repository.createProduct(made.code, made.currencyId, made.name, made.price, shopId, made.unitId);
+    const ApiResult<std::optional<SkladProduct>> created = co_await std::move(creating);
+    if (!screen) co_return Outcome::of(SkladCreateResult::closed);
+    if (created.isFailure()) co_return Outcome::failed(SkladCreateResult::failed, created.failure());
+    std::optional<SkladProduct> product = created.data();
+    bool proven = product.has_value();
+    if (!product) {
+        SkladListOptions search;
+        search.search = made.name;
+        auto listing = repository.listProducts(20, shopId, search);
+        const ApiResult<SkladProductPage> listed = co_await std::move(listing);
+        if (!screen) co_return Outcome::of(SkladCreateResult::closed);
+        if (listed.isSuccess())
+            for (const SkladProduct& p : listed.data().items)
+                if (p.name.value_or(QString()).trimmed().toLower() == made.name.toLower()) {
+                    product = p;
+                    break;
+                }
+        // A name is no proof: an older product may carry it. Only the code just sent is.
+        if (product)
+            proven = !made.code.isEmpty() && (product->code.value_or(QString()).trimmed() == made.code ||
+                                              product->barcode.value_or(QString()).trimmed() == made.code);
+    }
+    SkladCreateResult status = SkladCreateResult::created;
+    std::optional<ApiFailure> costFailure;
+    if (!made.cost.isEmpty() && made.costCurrencyId) {
+        if (product && product->id > 0 && proven) {
+            auto reading = repository.catalog(shopId, product->id);
+            const ApiResult<ProductTradeCatalog> catalog = co_await std::move(reading);
+            if (catalog.isFailure()) {
+                status = SkladCreateResult::costFailed;
+                costFailure = catalog.failure();
+            } else if (const std::optional<ProductUnitOption> unit = catalog.data().saleUnitFor(*product); !unit) {
+                status = SkladCreateResult::costFailed;
+            } else {
+                auto saving =
+                    repository.savePrice(shopId, product->id, made.cost, *made.costCurrencyId, u"cost"_s, unit->id);
+                const ApiResult<ProductTradeCatalog> saved = co_await std::move(saving);
+                if (saved.isFailure()) {
+                    status = SkladCreateResult::costFailed;
+                    costFailure = saved.failure();
+                }
+            }
+            if (!screen) co_return Outcome::of(SkladCreateResult::closed);
+        } else {
+            status = SkladCreateResult::costSkipped;
+        }
+    }
+    invalidateSkladProducts(container);
+    container.invalidate(productFoldersProvider);
+    if (!product || !proven) {
+        SkladProduct placeholder;
+        placeholder.name = made.name;
+        placeholder.price = made.price;
+        placeholder.hasQuantity = true;
+        product = placeholder;
+    }
+    co_return Outcome{status, *product, costFailure};
+}
+
 QCoro::Task<SkladWriteOutcome<SkladProduct>> saveProductDetails(ProviderContainer& container, qint64 productId,
                                                                 ProductDetailsChange change) {
     auto sending = container.read(skladRepositoryProvider).updateProductDetails(productId, std::move(change));

@@ -116,6 +116,29 @@ QCoro::Task<ApiResult<PriceHistoryPage>> fetchPriceHistory(ProviderContainer& co
                                                            std::optional<qint64> currencyId, int page, qint64 productId,
                                                            std::optional<QString> type, std::optional<qint64> unitId);
 
+// A product made from the create dialog, with its cost when one was typed.
+struct SkladNewProduct {
+    QString code;  // trimmed; empty for none
+    std::optional<qint64> currencyId;
+    QString name;
+    std::optional<double> price;
+    std::optional<qint64> unitId;
+    QString cost;  // an exact decimal text; empty for none
+    std::optional<qint64> costCurrencyId;
+};
+enum class SkladCreateResult {
+    created,      // with its cost when one was typed
+    costSkipped,  // the service did not prove which product it made: no cost was sent
+    costFailed,   // made, the cost not stored: the failure says why, none when the product has no sale unit
+    failed,       // nothing made: the failure says why
+    closed,
+};
+// The product made, or one of the name and price when the service did not prove which it made.
+using SkladCreateOutcome = WriteOutcome<SkladCreateResult, SkladProduct>;
+// The products and the folders reload once it is made.
+QCoro::Task<SkladCreateOutcome> createSkladProduct(ProviderContainer& container, qint64 shopId, SkladNewProduct product,
+                                                   QPointer<QObject> screen);
+
 // The saved product comes back; whoever shows it takes it in.
 QCoro::Task<SkladWriteOutcome<SkladProduct>> saveProductDetails(ProviderContainer& container, qint64 productId,
                                                                 ProductDetailsChange change);
