@@ -4,7 +4,10 @@
 #include "core/session/session.h"
 #include "core/state/container.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
 #include "features/auth/data/auth_repository.h"
+
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +46,87 @@ QCoro::Task<std::optional<QString>> AuthController::completeLogin(SignInResponse
     if (beforeActivate) step = [hook = std::move(beforeActivate), user] { return hook(user); };
     co_await session.activate(std::move(stored), std::move(step));
     co_return std::nullopt;
+}
+
+namespace {
+
+template <class Value, class Data>
+AuthWriteOutcome<Value> authWritten(ApiResult<Data> sent) {
+    if (sent.isFailure()) return AuthWriteOutcome<Value>::failed(AuthWriteResult::failed, sent.failure());
+    if constexpr (std::is_same_v<Value, Unit>)
+        return AuthWriteOutcome<Value>::of(AuthWriteResult::done);
+    else
+        return AuthWriteOutcome<Value>::of(AuthWriteResult::done, sent.takeData());
+}
+
+}  // namespace
+
+QCoro::Task<AuthWriteOutcome<SignInResponse>> AuthController::otpLogin(QString phone, QString code) {
+    auto sending = container_.read(authRepositoryProvider).otpLogin(phone, code);
+    co_return authWritten<SignInResponse>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<>> AuthController::sendOtp(QString phone) {
+    auto sending = container_.read(authRepositoryProvider).generateOtp(phone);
+    co_return authWritten<Unit>(co_await std::move(sending));
+}
+
+QCoro::Task<ApiResult<ReferralInfo>> AuthController::checkReferral(QString code) {
+    auto asking = container_.read(authRepositoryProvider).checkReferral(code);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<AuthWriteOutcome<RegisterResult>> AuthController::registerUser(QString name, QString phone,
+                                                                           QString password,
+                                                                           std::optional<qint64> countryId,
+                                                                           QString referral) {
+    auto sending = container_.read(authRepositoryProvider).registerUser(name, phone, password, countryId, referral);
+    co_return authWritten<RegisterResult>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<SignInResponse>> AuthController::completeRegistration(QString registrationToken) {
+    auto sending = container_.read(authRepositoryProvider).completeRegistration(registrationToken);
+    co_return authWritten<SignInResponse>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<>> AuthController::forgotPassword(QString phone) {
+    auto sending = container_.read(authRepositoryProvider).forgotPassword(phone);
+    co_return authWritten<Unit>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<>> AuthController::forgotPasswordEmail(QString email) {
+    auto sending = container_.read(authRepositoryProvider).forgotPasswordEmail(email);
+    co_return authWritten<Unit>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<SignInResponse>> AuthController::changePassword(QString phone, QString code,
+                                                                             QString password) {
+    auto sending = container_.read(authRepositoryProvider).changePassword(phone, code, password);
+    co_return authWritten<SignInResponse>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<>> AuthController::changePasswordEmail(QString email, QString code, QString password) {
+    auto sending = container_.read(authRepositoryProvider).changePasswordEmail(email, code, password);
+    co_return authWritten<Unit>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<>> AuthController::acceptTermsOf(qint64 userId) {
+    auto sending = container_.read(authRepositoryProvider).acceptTerms(userId);
+    co_return authWritten<Unit>(co_await std::move(sending));
+}
+
+QCoro::Task<AuthWriteOutcome<>> AuthController::acceptTerms() {
+    ProviderContainer* container = &container_;
+    const qint64 userId = container->read(localStorageProvider).getID();
+    auto sending = container->read(authRepositoryProvider).acceptTerms(userId);
+    const AuthWriteOutcome<> outcome = authWritten<Unit>(co_await std::move(sending));
+    if (!outcome.failure) container->invalidate(userInfoProvider);
+    co_return outcome;
+}
+
+QCoro::Task<ApiResult<QByteArray>> AuthController::legalDocumentFile(QString address, CancelToken cancel) {
+    auto fetching = container_.read(authRepositoryProvider).legalDocumentFile(address, cancel);
+    co_return co_await std::move(fetching);
 }
 
 const ServiceProvider<AuthController> authControllerProvider([](Ref ref) {

@@ -380,3 +380,106 @@ const FutureProvider<QList<ShopExport>> shopExportsProvider(AutoDispose,
                                                                     ref.read(debtorsRepositoryProvider);
                                                                 co_return co_await repository.exports(*shopId);
                                                             });
+
+// ---- the debtor lists' writes ----
+
+namespace {
+
+template <class Data>
+DebtorsWriteOutcome<> debtorsWritten(const ApiResult<Data>& sent, const QPointer<QObject>& screen) {
+    if (!screen) return DebtorsWriteOutcome<>::of(DebtorsWriteResult::closed);
+    if (sent.isFailure()) return DebtorsWriteOutcome<>::failed(DebtorsWriteResult::failed, sent.failure());
+    return DebtorsWriteOutcome<>::of(DebtorsWriteResult::done);
+}
+
+}  // namespace
+
+QCoro::Task<DebtorsWriteOutcome<std::optional<qint64>>> createClientExport(ProviderContainer& container, qint64 shopId,
+                                                                           QPointer<QObject> screen) {
+    using Outcome = DebtorsWriteOutcome<std::optional<qint64>>;
+    auto sending = container.read(debtorsRepositoryProvider).createExport(shopId);
+    const ApiResult<std::optional<qint64>> sent = co_await std::move(sending);
+    if (!screen) co_return Outcome::of(DebtorsWriteResult::closed);
+    if (sent.isFailure()) co_return Outcome::failed(DebtorsWriteResult::failed, sent.failure());
+    if (sent.data()) container.invalidate(shopExportsProvider);
+    co_return Outcome::of(DebtorsWriteResult::done, sent.data());
+}
+
+QCoro::Task<ApiResult<ExportStatus>> fetchExportStatus(ProviderContainer& container, qint64 exportId) {
+    auto asking = container.read(debtorsRepositoryProvider).exportStatus(exportId);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<ApiResult<QString>> downloadClientExport(ProviderContainer& container, QString savePath, QString url) {
+    auto fetching = container.read(debtorsRepositoryProvider).download(savePath, url);
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<ApiResult<std::optional<DebtorFolderFilter>>> fetchDebtorFolderFilter(ProviderContainer& container,
+                                                                                  std::optional<qint64> folderId,
+                                                                                  qint64 shopId) {
+    auto reading = container.read(debtorsRepositoryProvider).folderFilter(folderId, shopId);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<DebtorsWriteOutcome<>> saveDebtorFolderFilter(ProviderContainer& container, DebtorFolderFilterSave filter,
+                                                          qint64 shopId) {
+    auto sending = container.read(debtorsRepositoryProvider).saveFolderFilter(std::move(filter), shopId);
+    const ApiResult<Unit> sent = co_await std::move(sending);
+    if (sent.isFailure()) co_return DebtorsWriteOutcome<>::failed(DebtorsWriteResult::failed, sent.failure());
+    co_return DebtorsWriteOutcome<>::of(DebtorsWriteResult::done);
+}
+
+QCoro::Task<DebtorsWriteOutcome<>> saveClientFolder(ProviderContainer& container, std::optional<qint64> folderId,
+                                                    QString name, std::optional<QString> icon,
+                                                    std::optional<QString> color, qint64 shopId,
+                                                    QPointer<QObject> screen) {
+    DebtorsRepository& repository = container.read(debtorsRepositoryProvider);
+    auto sending = folderId ? repository.updateFolder(*folderId, name, icon, color, shopId)
+                            : repository.createFolder(name, icon, color, shopId);
+    const ApiResult<QList<ClientFolder>> sent = co_await std::move(sending);
+    const DebtorsWriteOutcome<> outcome = debtorsWritten(sent, screen);
+    if (outcome.status == DebtorsWriteResult::done) container.invalidate(clientFoldersProvider);
+    co_return outcome;
+}
+
+QCoro::Task<DebtorsWriteOutcome<>> reorderClientFolders(ProviderContainer& container, QList<qint64> folderIds,
+                                                        qint64 shopId, QPointer<QObject> screen) {
+    auto sending = container.read(debtorsRepositoryProvider).reorderFolders(folderIds, shopId);
+    const ApiResult<Unit> sent = co_await std::move(sending);
+    const DebtorsWriteOutcome<> outcome = debtorsWritten(sent, screen);
+    if (outcome.status == DebtorsWriteResult::done) container.invalidate(clientFoldersProvider);
+    co_return outcome;
+}
+
+QCoro::Task<DebtorsWriteOutcome<>> deleteClientFolder(ProviderContainer& container, qint64 folderId, qint64 shopId,
+                                                      QPointer<QObject> screen) {
+    auto sending = container.read(debtorsRepositoryProvider).deleteFolder(folderId, shopId);
+    const ApiResult<Unit> sent = co_await std::move(sending);
+    const DebtorsWriteOutcome<> outcome = debtorsWritten(sent, screen);
+    if (outcome.status != DebtorsWriteResult::done) co_return outcome;
+    if (container.read(debtorsQueryProvider).folderId == folderId)
+        container.notifier(debtorsQueryProvider).setFolder(std::nullopt);
+    container.invalidate(clientFoldersProvider);
+    co_return outcome;
+}
+
+QCoro::Task<ApiResult<QList<qint64>>> fetchClientFolderIds(ProviderContainer& container, qint64 clientId,
+                                                           qint64 shopId) {
+    auto reading = container.read(debtorsRepositoryProvider).clientFolderIds(clientId, shopId);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<DebtorsWriteOutcome<>> setClientsInFolder(ProviderContainer& container, QList<qint64> clientIds,
+                                                      qint64 folderId, bool inFolder, qint64 shopId,
+                                                      QPointer<QObject> screen) {
+    DebtorsRepository& repository = container.read(debtorsRepositoryProvider);
+    auto sending = inFolder ? repository.addClientsToFolder(clientIds, folderId, shopId)
+                            : repository.removeClientsFromFolder(clientIds, folderId, shopId);
+    const ApiResult<Unit> sent = co_await std::move(sending);
+    const DebtorsWriteOutcome<> outcome = debtorsWritten(sent, screen);
+    if (outcome.status != DebtorsWriteResult::done) co_return outcome;
+    container.invalidate(clientFoldersProvider);
+    container.invalidate(debtorsProvider);
+    co_return outcome;
+}

@@ -3,13 +3,18 @@
 // row selection, the loaders keyed by the selected shop (list, directory, total, folders) and
 // the helper that reloads them all after a write. Query, view and selection go back to their
 // defaults when another shop is selected.
+#include "core/network/write_outcome.h"
 #include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "features/debtors/data/debtor_models.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <functional>
@@ -135,3 +140,42 @@ QList<Debtor> pinOpenOrders(const QList<Debtor>& rows);
 
 // The selected shop's earlier exports; empty without a shop.
 extern const FutureProvider<QList<ShopExport>> shopExportsProvider;
+
+// ---- the debtor lists' writes ----
+
+// closed: the screen that asked went meanwhile; the answer is dropped and nothing reloads.
+enum class DebtorsWriteResult { done, failed, closed };
+template <class Value = Unit>
+using DebtorsWriteOutcome = WriteOutcome<DebtorsWriteResult, Value>;
+
+// A new export; its id comes back when the service gave one (the exports reload then).
+QCoro::Task<DebtorsWriteOutcome<std::optional<qint64>>> createClientExport(ProviderContainer& container, qint64 shopId,
+                                                                           QPointer<QObject> screen);
+QCoro::Task<ApiResult<ExportStatus>> fetchExportStatus(ProviderContainer& container, qint64 exportId);
+// The saved file's path.
+QCoro::Task<ApiResult<QString>> downloadClientExport(ProviderContainer& container, QString savePath, QString url);
+
+// The filter a folder keeps (the whole list's without one).
+QCoro::Task<ApiResult<std::optional<DebtorFolderFilter>>> fetchDebtorFolderFilter(ProviderContainer& container,
+                                                                                  std::optional<qint64> folderId,
+                                                                                  qint64 shopId);
+QCoro::Task<DebtorsWriteOutcome<>> saveDebtorFolderFilter(ProviderContainer& container, DebtorFolderFilterSave filter,
+                                                          qint64 shopId);
+
+// The folder writes; the folders reload after each. A new folder without folderId.
+QCoro::Task<DebtorsWriteOutcome<>> saveClientFolder(ProviderContainer& container, std::optional<qint64> folderId,
+                                                    QString name, std::optional<QString> icon,
+                                                    std::optional<QString> color, qint64 shopId,
+                                                    QPointer<QObject> screen);
+QCoro::Task<DebtorsWriteOutcome<>> reorderClientFolders(ProviderContainer& container, QList<qint64> folderIds,
+                                                        qint64 shopId, QPointer<QObject> screen);
+// A filter on the deleted folder is dropped.
+QCoro::Task<DebtorsWriteOutcome<>> deleteClientFolder(ProviderContainer& container, qint64 folderId, qint64 shopId,
+                                                      QPointer<QObject> screen);
+// The folders a client is in.
+QCoro::Task<ApiResult<QList<qint64>>> fetchClientFolderIds(ProviderContainer& container, qint64 clientId,
+                                                           qint64 shopId);
+// Puts the clients into the folder or takes them out; the debtors reload too.
+QCoro::Task<DebtorsWriteOutcome<>> setClientsInFolder(ProviderContainer& container, QList<qint64> clientIds,
+                                                      qint64 folderId, bool inFolder, qint64 shopId,
+                                                      QPointer<QObject> screen);

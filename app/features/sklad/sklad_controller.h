@@ -2,12 +2,18 @@
 // The warehouse's shared state: the list query and its controller, the visible price columns,
 // the loaders of the product page, one product, one product's catalog and the folders, the
 // warehouse rights and the reload helper every product writer calls.
+#include "core/network/write_outcome.h"
 #include "core/permissions/capabilities.h"
 #include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "features/sklad/data/product_folders.h"
 #include "features/sklad/data/sklad_models.h"
 #include "features/sklad/data/trade_catalog.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -88,3 +94,79 @@ bool canReceiveGoods(const Capabilities& caps);
 void invalidateSkladProducts(const ReloadTarget& target, std::optional<qint64> productId = std::nullopt);
 // The product page and the products reload after every stock move, whoever made it.
 void addSkladLedgerReloads(LedgerReloads& reloads);
+
+// ---- the warehouse's writes ----
+
+// closed: the screen that asked went meanwhile; the answer is dropped and nothing reloads.
+enum class SkladWriteResult { done, failed, closed };
+template <class Value = Unit>
+using SkladWriteOutcome = WriteOutcome<SkladWriteResult, Value>;
+
+// The product as the service has it now, for the page that shows it.
+QCoro::Task<ApiResult<SkladProduct>> fetchSkladProduct(ProviderContainer& container, qint64 productId, qint64 shopId);
+// The product's units and prices as stored, unlike productTradeCatalogProvider for every user.
+QCoro::Task<ApiResult<ProductTradeCatalog>> fetchSkladCatalog(ProviderContainer& container, qint64 shopId,
+                                                              qint64 productId);
+
+// The product under a scanned or typed code; a failure of kind notFound when there is none.
+QCoro::Task<ApiResult<SkladProduct>> lookupSkladProduct(ProviderContainer& container, QString code, qint64 shopId);
+QCoro::Task<ApiResult<StockMovementPage>> fetchStockMovements(ProviderContainer& container, int page, qint64 productId,
+                                                              qint64 shopId, QString type);
+QCoro::Task<ApiResult<PriceHistoryPage>> fetchPriceHistory(ProviderContainer& container,
+                                                           std::optional<qint64> currencyId, int page, qint64 productId,
+                                                           std::optional<QString> type, std::optional<qint64> unitId);
+
+// A product made from the create dialog, with its cost when one was typed.
+struct SkladNewProduct {
+    QString code;  // trimmed; empty for none
+    std::optional<qint64> currencyId;
+    QString name;
+    std::optional<double> price;
+    std::optional<qint64> unitId;
+    QString cost;  // an exact decimal text; empty for none
+    std::optional<qint64> costCurrencyId;
+};
+enum class SkladCreateResult {
+    created,      // with its cost when one was typed
+    costSkipped,  // the service did not prove which product it made: no cost was sent
+    costFailed,   // made, the cost not stored: the failure says why, none when the product has no sale unit
+    failed,       // nothing made: the failure says why
+    closed,
+};
+// The product made, or one of the name and price when the service did not prove which it made.
+using SkladCreateOutcome = WriteOutcome<SkladCreateResult, SkladProduct>;
+// The products and the folders reload once it is made.
+QCoro::Task<SkladCreateOutcome> createSkladProduct(ProviderContainer& container, qint64 shopId, SkladNewProduct product,
+                                                   QPointer<QObject> screen);
+
+// The saved product comes back; whoever shows it takes it in.
+QCoro::Task<SkladWriteOutcome<SkladProduct>> saveProductDetails(ProviderContainer& container, qint64 productId,
+                                                                ProductDetailsChange change);
+// amount: an exact decimal text, in the currency and for the unit given.
+QCoro::Task<SkladWriteOutcome<>> saveProductCost(ProviderContainer& container, qint64 shopId, qint64 productId,
+                                                 QString amount, qint64 currencyId, qint64 unitId);
+QCoro::Task<SkladWriteOutcome<SkladProduct>> setProductVisibility(ProviderContainer& container, qint64 productId,
+                                                                  bool visible);
+QCoro::Task<SkladWriteOutcome<SkladProduct>> saveClientDisplay(ProviderContainer& container, qint64 productId,
+                                                               ClientDisplayChange change);
+// The products and the folders reload once it is gone.
+QCoro::Task<SkladWriteOutcome<>> deleteSkladProduct(ProviderContainer& container, qint64 productId,
+                                                    QPointer<QObject> screen);
+
+// The folder writes of the selected shop; the folders reload after each. The product's folders
+// come back as the service kept them, and the products reload too.
+QCoro::Task<SkladWriteOutcome<QList<qint64>>> syncProductFolders(ProviderContainer& container, qint64 shopId,
+                                                                 qint64 productId, QList<qint64> folderIds,
+                                                                 QPointer<QObject> screen);
+QCoro::Task<SkladWriteOutcome<ProductFolder>> addProductFolder(ProviderContainer& container, qint64 shopId,
+                                                               QString name, QPointer<QObject> screen);
+QCoro::Task<SkladWriteOutcome<>> renameProductFolder(ProviderContainer& container, qint64 shopId, qint64 folderId,
+                                                     QString name, QPointer<QObject> screen);
+// Adds the folders to each product's own, one product after another; failed when any of them
+// failed (the others keep theirs).
+QCoro::Task<SkladWriteOutcome<>> addProductsToFolders(ProviderContainer& container, qint64 shopId,
+                                                      QList<SkladProduct> products, QList<qint64> folderIds,
+                                                      QPointer<QObject> screen);
+// A filter on the removed folder is dropped, and the products reload.
+QCoro::Task<SkladWriteOutcome<>> removeProductFolder(ProviderContainer& container, qint64 shopId, qint64 folderId,
+                                                     QPointer<QObject> screen);

@@ -3,7 +3,6 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
-#include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/otp_page.h"
 #include "features/auth/presentation/phone_input.h"
@@ -224,14 +223,13 @@ void ForgotPasswordPage::submitPhone() {
 
 QCoro::Task<void> ForgotPasswordPage::runPhone(QString digits) {
     QPointer<ForgotPasswordPage> self(this);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
-    const ApiResult<bool> result = co_await repo.forgotPassword(digits);
+    const AuthWriteOutcome<> result = co_await container_.read(authControllerProvider).forgotPassword(digits);
     if (!self) co_return;
     setBusy(false);
-    if (result.isSuccess())
+    if (!result.failure)
         nav_.push(u"/otp"_s, QVariant::fromValue(OtpArgs{digits, true}));
     else
-        authform::setError(error_, result.failure().message);
+        authform::setError(error_, result.failure->message);
 }
 
 void ForgotPasswordPage::sendEmailCode() {
@@ -243,12 +241,11 @@ void ForgotPasswordPage::sendEmailCode() {
 
 QCoro::Task<void> ForgotPasswordPage::runSendEmail(QString email) {
     QPointer<ForgotPasswordPage> self(this);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
-    const ApiResult<Unit> result = co_await repo.forgotPasswordEmail(email);
+    const AuthWriteOutcome<> result = co_await container_.read(authControllerProvider).forgotPasswordEmail(email);
     if (!self) co_return;
     setBusy(false);
-    if (result.isFailure()) {
-        authform::setError(error_, result.failure().message);
+    if (result.failure) {
+        authform::setError(error_, result.failure->message);
         co_return;
     }
     showSuccess(this, l10n::tr(u"Если аккаунт с таким email существует, код подтверждения отправлен.",
@@ -267,12 +264,12 @@ void ForgotPasswordPage::resetByEmail() {
 
 QCoro::Task<void> ForgotPasswordPage::runReset(QString email, QString password, QString code) {
     QPointer<ForgotPasswordPage> self(this);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
-    const ApiResult<Unit> result = co_await repo.changePasswordEmail(email, code, password);
+    auto changing = container_.read(authControllerProvider).changePasswordEmail(email, code, password);
+    const AuthWriteOutcome<> result = co_await std::move(changing);
     if (!self) co_return;
     setBusy(false);
-    if (result.isFailure()) {
-        authform::setError(error_, result.failure().message);
+    if (result.failure) {
+        authform::setError(error_, result.failure->message);
         co_return;
     }
     showSuccess(this, l10n::tr(u"Пароль успешно изменён.", u"Parol muvaffaqiyatli oʻzgartirildi."));

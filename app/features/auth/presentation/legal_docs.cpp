@@ -3,10 +3,7 @@
 #include "core/network/request_client.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "core/storage/local_storage.h"
-#include "core/storage/local_storage_provider.h"
 #include "features/auth/auth_controller.h"
-#include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/auth_form.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
@@ -244,9 +241,9 @@ void LegalDocViewer::showBundled() {
 
 void LegalDocViewer::fetch(ProviderContainer& container, const QString& address, Clock& clock) {
     if (!safeToFetch(QUrl(address))) return;
-    AuthRepository& repository = container.read(authRepositoryProvider);
+    AuthController& auth = container.read(authControllerProvider);
     // A file that fails or does not come leaves the program's copy in place.
-    spawn(repository.legalDocumentFile(address, fetching_), this, [this](ApiResult<QByteArray> r) {
+    spawn(auth.legalDocumentFile(address, fetching_), this, [this](ApiResult<QByteArray> r) {
         giveUp_.cancel();
         if (r.isFailure()) return;
         if (!pane_->load(r.takeData())) {
@@ -317,18 +314,15 @@ QCoro::Task<void> TermsConsentContent::save() {
     QPointer<TermsConsentContent> self(this);
     saving_ = true;
     refresh();
-    AuthRepository& repo = container_.read(authRepositoryProvider);
-    const qint64 userId = container_.read(localStorageProvider).getID();
-    const ApiResult<Unit> result = co_await repo.acceptTerms(userId);
+    auto accepting = container_.read(authControllerProvider).acceptTerms();
+    const AuthWriteOutcome<> result = co_await std::move(accepting);
     if (!self) co_return;
     saving_ = false;
     refresh();
-    if (result.isSuccess()) {
-        // The user info still says the terms are not accepted.
-        container_.invalidate(userInfoProvider);
+    if (!result.failure) {
         if (OverlayDialog* d = dialogOf(this)) d->done(true);
     } else {
-        showError(this, result.failure().message);
+        showError(this, result.failure->message);
     }
 }
 

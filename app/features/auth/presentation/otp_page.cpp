@@ -3,7 +3,6 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
-#include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/phone_input.h"
 #include "shared/format/phone.h"
@@ -32,11 +31,11 @@ constexpr int boxGap = 14;
 constexpr int codeLength = 4;
 
 // Records the terms as accepted for the new user before the session becomes active.
-QCoro::Task<void> acceptTermsBeforeActivate(QPointer<QWidget> page, AuthRepository* repo,
+QCoro::Task<void> acceptTermsBeforeActivate(QPointer<QWidget> page, AuthController* auth,
                                             std::optional<AuthUser> user) {
     if (!user || !user->id) co_return;
-    const ApiResult<Unit> result = co_await repo->acceptTerms(*user->id);
-    if (result.isFailure() && page) showError(page, result.failure().message);
+    const AuthWriteOutcome<> result = co_await auth->acceptTermsOf(*user->id);
+    if (result.failure && page) showError(page, result.failure->message);
 }
 }  // namespace
 
@@ -251,24 +250,23 @@ void OtpPage::verify() {
 
 QCoro::Task<void> OtpPage::verifyCode(QString code) {
     QPointer<OtpPage> self(this);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
     AuthController& auth = container_.read(authControllerProvider);
     const QString phone = args_->phone;
-    ApiResult<SignInResponse> result = co_await repo.otpLogin(phone, std::move(code));
+    AuthWriteOutcome<SignInResponse> result = co_await auth.otpLogin(phone, std::move(code));
     if (!self) co_return;
-    if (result.isFailure()) {
+    if (result.failure) {
         code_->clear();
         setLoading(false);  // first: a disabled field takes no focus
         code_->focusCode();
-        authform::setError(error_, result.failure().message);
+        authform::setError(error_, result.failure->message);
         co_return;
     }
     QPointer<QWidget> page(this);
-    AuthRepository* repoPtr = &repo;
-    AuthController::BeforeActivate hook = [page, repoPtr](std::optional<AuthUser> user) {
-        return acceptTermsBeforeActivate(page, repoPtr, std::move(user));
+    AuthController* authPtr = &auth;
+    AuthController::BeforeActivate hook = [page, authPtr](std::optional<AuthUser> user) {
+        return acceptTermsBeforeActivate(page, authPtr, std::move(user));
     };
-    const std::optional<QString> error = co_await auth.completeLogin(result.takeData(), std::move(hook));
+    const std::optional<QString> error = co_await auth.completeLogin(std::move(result.value), std::move(hook));
     if (!self) co_return;
     setLoading(false);
     authform::setError(error_, error);
@@ -276,20 +274,19 @@ QCoro::Task<void> OtpPage::verifyCode(QString code) {
 
 QCoro::Task<void> OtpPage::changePassword(QString code, QString password) {
     QPointer<OtpPage> self(this);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
     AuthController& auth = container_.read(authControllerProvider);
     const QString phone = args_->phone;
-    ApiResult<SignInResponse> changed = co_await repo.changePassword(phone, std::move(code), password);
+    AuthWriteOutcome<SignInResponse> changed = co_await auth.changePassword(phone, std::move(code), password);
     if (!self) co_return;
-    if (changed.isFailure()) {
+    if (changed.failure) {
         code_->clear();
         setLoading(false);
-        authform::setError(error_, changed.failure().message);
+        authform::setError(error_, changed.failure->message);
         co_return;
     }
     showSuccess(this, l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));
     std::optional<QString> outcome = co_await auth.signIn(phone, password);
-    if (outcome) outcome = co_await auth.completeLogin(changed.takeData());
+    if (outcome) outcome = co_await auth.completeLogin(std::move(changed.value));
     if (!self) co_return;
     setLoading(false);
     if (outcome) {
@@ -301,15 +298,15 @@ QCoro::Task<void> OtpPage::changePassword(QString code, QString password) {
 QCoro::Task<void> OtpPage::resend() {
     QPointer<OtpPage> self(this);
     authform::setError(error_, std::nullopt);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
-    const ApiResult<Unit> result = co_await withLoading(this, repo.generateOtp(args_->phone));
+    AuthController& auth = container_.read(authControllerProvider);
+    const AuthWriteOutcome<> result = co_await withLoading(this, auth.sendOtp(args_->phone));
     if (!self) co_return;
-    if (result.isSuccess()) {
+    if (!result.failure) {
         code_->clear();
         code_->focusCode();
         startCountdown();
     } else {
-        showError(this, result.failure().message);
+        showError(this, result.failure->message);
     }
 }
 

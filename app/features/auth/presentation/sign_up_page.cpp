@@ -3,7 +3,6 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/auth/auth_controller.h"
-#include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/legal_docs.h"
 #include "features/auth/presentation/otp_page.h"
@@ -36,9 +35,9 @@ QString inviterName(const QString& name) {
     return second < 0 ? name : name.left(second);
 }
 
-QCoro::Task<void> acceptTermsQuietly(AuthRepository* repo, std::optional<AuthUser> user) {
+QCoro::Task<void> acceptTermsQuietly(AuthController* auth, std::optional<AuthUser> user) {
     if (!user || !user->id) co_return;
-    co_await repo->acceptTerms(*user->id);
+    co_await auth->acceptTermsOf(*user->id);
 }
 
 }  // namespace
@@ -174,7 +173,7 @@ void SignUpPage::setLoading(bool loading) {
 
 QCoro::Task<void> SignUpPage::run() {
     QPointer<SignUpPage> self(this);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
+    AuthController& auth = container_.read(authControllerProvider);
 
     if (registrationToken_) {
         const QString kept = *registrationToken_;
@@ -190,7 +189,7 @@ QCoro::Task<void> SignUpPage::run() {
 
     const QString referral = referral_->text().trimmed();
     if (!referral.isEmpty()) {
-        const ApiResult<ReferralInfo> checked = co_await repo.checkReferral(referral);
+        const ApiResult<ReferralInfo> checked = co_await auth.checkReferral(referral);
         if (!self) co_return;
         if (checked.isFailure()) {
             setLoading(false);
@@ -205,20 +204,20 @@ QCoro::Task<void> SignUpPage::run() {
     std::optional<qint64> countryId;
     if (country_) countryId = country_->id;
     const QString phoneText = phone_->text();
-    const ApiResult<RegisterResult> registered =
-        co_await repo.registerUser(name_->text().trimmed(), phoneText, password_->text(), countryId, referral);
+    const AuthWriteOutcome<RegisterResult> registered =
+        co_await auth.registerUser(name_->text().trimmed(), phoneText, password_->text(), countryId, referral);
     if (!self) co_return;
-    if (registered.isFailure()) {
+    if (registered.failure) {
         setLoading(false);
-        authform::setError(error_, registered.failure().message);
+        authform::setError(error_, registered.failure->message);
         co_return;
     }
-    if (registered.data().otpRequired) {
+    if (registered.value.otpRequired) {
         setLoading(false);
         nav_.push(u"/otp"_s, QVariant::fromValue(OtpArgs{phoneText, false}));
         co_return;
     }
-    registrationToken_ = registered.data().registrationToken;
+    registrationToken_ = registered.value.registrationToken;
     if (registrationToken_ && !registrationToken_->isEmpty()) {
         const QString token = *registrationToken_;
         const bool signedIn = co_await completeWithoutOtp(token);
@@ -230,21 +229,20 @@ QCoro::Task<void> SignUpPage::run() {
 
 QCoro::Task<bool> SignUpPage::completeWithoutOtp(QString token) {
     QPointer<SignUpPage> self(this);
-    AuthRepository& repo = container_.read(authRepositoryProvider);
     AuthController& auth = container_.read(authControllerProvider);
-    ApiResult<SignInResponse> completed = co_await repo.completeRegistration(std::move(token));
-    if (completed.isFailure()) {
-        if (completed.failure().statusCode == 422 && self) registrationToken_.reset();
+    AuthWriteOutcome<SignInResponse> completed = co_await auth.completeRegistration(std::move(token));
+    if (completed.failure) {
+        if (completed.failure->statusCode == 422 && self) registrationToken_.reset();
         co_return false;
     }
-    const SignInResponse& response = completed.data();
+    const SignInResponse& response = completed.value;
     if (!response.token || response.token->isEmpty() || !response.user || !response.user->id) co_return false;
     if (self) registrationToken_.reset();
-    AuthRepository* repoPtr = &repo;
-    AuthController::BeforeActivate hook = [repoPtr](std::optional<AuthUser> user) {
-        return acceptTermsQuietly(repoPtr, std::move(user));
+    AuthController* authPtr = &auth;
+    AuthController::BeforeActivate hook = [authPtr](std::optional<AuthUser> user) {
+        return acceptTermsQuietly(authPtr, std::move(user));
     };
-    const std::optional<QString> error = co_await auth.completeLogin(completed.takeData(), std::move(hook));
+    const std::optional<QString> error = co_await auth.completeLogin(std::move(completed.value), std::move(hook));
     co_return !error.has_value();
 }
 

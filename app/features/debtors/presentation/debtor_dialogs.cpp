@@ -6,7 +6,6 @@
 #include "core/state/spawn.h"
 #include "core/time/clock.h"
 #include "core/uploads/file_pickers.h"
-#include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
 #include "features/debtors/presentation/export_row_delegate.h"
 #include "features/debtors/presentation/exports_list_model.h"
@@ -319,14 +318,13 @@ private:
         filter.contactsMode = committed.directoryMode;
         filter.fromAmount = from_->text();
         filter.toAmount = to_->text();
-        DebtorsRepository& repository = container_.read(debtorsRepositoryProvider);
         QPointer<FilterContent> self(this);
-        spawn(repository.saveFolderFilter(std::move(filter), shopId), this, [self](ApiResult<Unit> r) {
+        spawn(saveDebtorFolderFilter(container_, std::move(filter), shopId), this, [self](DebtorsWriteOutcome<> r) {
             if (!debtorDialogOpen(self)) return;
             self->saving_ = false;
             self->refresh();
-            if (r.isFailure()) {
-                showError(self, r.failure().message);
+            if (r.failure) {
+                showError(self, r.failure->message);
                 return;
             }
             showSuccess(self, l10n::tr(u"Запрос выполнен успешно.", u"So'rov muvofaqqiyatli bajarildi."));
@@ -471,11 +469,10 @@ private:
     // Polls the export until its file is ready, then asks where to save it and fetches it.
     static QCoro::Task<void> waitAndDownload(QPointer<ExportsContent> self, ProviderContainer* container,
                                              qint64 exportId) {
-        DebtorsRepository& repository = container->read(debtorsRepositoryProvider);
         Clock& clock = container->clock();
         std::optional<QString> url;
         for (int attempt = 0; attempt < exportMaxPolls && debtorDialogOpen(self); ++attempt) {
-            QCoro::Task<ApiResult<ExportStatus>> asking = repository.exportStatus(exportId);
+            QCoro::Task<ApiResult<ExportStatus>> asking = fetchExportStatus(*container, exportId);
             const ApiResult<ExportStatus> status = co_await std::move(asking);
             if (!debtorDialogOpen(self)) co_return;
             if (const ExportStatus* s = status.dataIf()) {
@@ -505,7 +502,7 @@ private:
         const std::optional<QString> chosen = co_await std::move(choosing);
         if (!chosen || chosen->isEmpty() || !debtorDialogOpen(self)) co_return;
         const QString path = exportPathWithExtension(*chosen);
-        QCoro::Task<ApiResult<QString>> fetching = repository.download(path, *url);
+        QCoro::Task<ApiResult<QString>> fetching = downloadClientExport(*container, path, *url);
         const ApiResult<QString> saved = co_await std::move(fetching);
         if (!self) co_return;
         if (saved.isFailure())
@@ -520,17 +517,16 @@ private:
         if (!shopId) return;
         setBusy(true);
         auto run = [](QPointer<ExportsContent> self, ProviderContainer* container, qint64 shopId) -> QCoro::Task<void> {
-            DebtorsRepository& repository = container->read(debtorsRepositoryProvider);
-            QCoro::Task<ApiResult<std::optional<qint64>>> creating = repository.createExport(shopId);
-            const ApiResult<std::optional<qint64>> created = co_await std::move(creating);
+            QCoro::Task<DebtorsWriteOutcome<std::optional<qint64>>> creating =
+                createClientExport(*container, shopId, self.data());
+            const DebtorsWriteOutcome<std::optional<qint64>> created = co_await std::move(creating);
             if (!debtorDialogOpen(self)) co_return;
-            if (created.isFailure()) {
-                showError(self, created.failure().message);
-            } else if (!created.data()) {
+            if (created.failure) {
+                showError(self, created.failure->message);
+            } else if (!created.value) {
                 showError(self, exportWentWrongText());
             } else {
-                container->invalidate(shopExportsProvider);
-                co_await waitAndDownload(self, container, *created.data());
+                co_await waitAndDownload(self, container, *created.value);
             }
             if (!debtorDialogOpen(self)) co_return;
             container->invalidate(shopExportsProvider);
@@ -580,8 +576,8 @@ QCoro::Task<void> applySavedDebtorFilter(QWidget* context, ProviderContainer& co
     const std::optional<qint64> shopId = selectedShopId(container.read(selectedShopProvider));
     if (!shopId) co_return;
     const std::optional<qint64> folderId = container.read(debtorsQueryProvider).folderId;
-    DebtorsRepository& repository = container.read(debtorsRepositoryProvider);
-    QCoro::Task<ApiResult<std::optional<DebtorFolderFilter>>> reading = repository.folderFilter(folderId, *shopId);
+    QCoro::Task<ApiResult<std::optional<DebtorFolderFilter>>> reading =
+        fetchDebtorFolderFilter(container, folderId, *shopId);
     const ApiResult<std::optional<DebtorFolderFilter>> saved = co_await std::move(reading);
     if (!view || !view->isVisible() || saved.isFailure() || !saved.data()) co_return;
     // An answer for a folder the user has left since would bring that folder's filter here.

@@ -4,7 +4,6 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
 #include "features/debtors/presentation/folder_order_list_model.h"
 #include "shared/format/display_text.h"
@@ -307,21 +306,17 @@ private:
         }
         setSaving(true);
         setError({});
-        DebtorsRepository& repository = container_.read(debtorsRepositoryProvider);
-        const qint64 shopId = folderShopId(container_);
-        QCoro::Task<ApiResult<QList<ClientFolder>>> saving =
-            folder_ ? repository.updateFolder(folder_->id, name, icon_, color_, shopId)
-                    : repository.createFolder(name, icon_, color_, shopId);
+        const std::optional<qint64> folderId = folder_ ? std::optional<qint64>(folder_->id) : std::nullopt;
+        QCoro::Task<DebtorsWriteOutcome<>> saving =
+            saveClientFolder(container_, folderId, name, icon_, color_, folderShopId(container_), this);
         QPointer<FolderFormContent> self(this);
-        ProviderContainer* container = &container_;
-        spawn(std::move(saving), this, [self, container](ApiResult<QList<ClientFolder>> result) {
+        spawn(std::move(saving), this, [self](DebtorsWriteOutcome<> result) {
             if (!folderDialogOpen(self)) return;
-            if (result.isFailure()) {
+            if (result.failure) {
                 self->setSaving(false);
-                self->setError(result.failure().message);
+                self->setError(result.failure->message);
                 return;
             }
-            container->invalidate(clientFoldersProvider);
             self->closeDialog(true);
         });
     }
@@ -396,19 +391,17 @@ private:
         setSaving(true);
         QList<qint64> ids;
         for (const ClientFolder& f : model_->folders()) ids.push_back(f.id);
-        DebtorsRepository& repository = container_.read(debtorsRepositoryProvider);
         QPointer<ReorderContent> self(this);
-        ProviderContainer* container = &container_;
-        spawn(repository.reorderFolders(ids, folderShopId(container_)), this, [self, container](ApiResult<Unit> r) {
-            if (!folderDialogOpen(self)) return;
-            if (r.isFailure()) {
-                self->setSaving(false);
-                showError(self, r.failure().message);
-                return;
-            }
-            container->invalidate(clientFoldersProvider);
-            self->closeDialog(true);
-        });
+        spawn(reorderClientFolders(container_, ids, folderShopId(container_), this), this,
+              [self](DebtorsWriteOutcome<> r) {
+                  if (!folderDialogOpen(self)) return;
+                  if (r.failure) {
+                      self->setSaving(false);
+                      showError(self, r.failure->message);
+                      return;
+                  }
+                  self->closeDialog(true);
+              });
     }
 
     ProviderContainer& container_;
@@ -539,9 +532,8 @@ private:
         membership_.reset();
         loadError_.reset();
         rebuild();
-        DebtorsRepository& repository = container_.read(debtorsRepositoryProvider);
         QPointer<AddToFolderContent> self(this);
-        spawn(repository.clientFolderIds(clientId_, folderShopId(container_)), this,
+        spawn(fetchClientFolderIds(container_, clientId_, folderShopId(container_)), this,
               [self](ApiResult<QList<qint64>> r) {
                   if (!folderDialogOpen(self)) return;
                   if (r.isFailure())
@@ -605,19 +597,15 @@ private:
         const bool wasMember = membership_->contains(folderId);
         inFlight_ = folderId;
         rebuild();
-        DebtorsRepository& repository = container_.read(debtorsRepositoryProvider);
-        const qint64 shopId = folderShopId(container_);
-        QCoro::Task<ApiResult<Unit>> call = wasMember
-                                                ? repository.removeClientsFromFolder({clientId_}, folderId, shopId)
-                                                : repository.addClientsToFolder({clientId_}, folderId, shopId);
+        QCoro::Task<DebtorsWriteOutcome<>> call =
+            setClientsInFolder(container_, {clientId_}, folderId, !wasMember, folderShopId(container_), this);
         QPointer<AddToFolderContent> self(this);
-        ProviderContainer* container = &container_;
-        spawn(std::move(call), this, [self, container, folderId, wasMember](ApiResult<Unit> r) {
+        spawn(std::move(call), this, [self, folderId, wasMember](DebtorsWriteOutcome<> r) {
             if (!folderDialogOpen(self)) return;
             self->inFlight_.reset();
-            if (r.isFailure()) {
+            if (r.failure) {
                 self->rebuild();
-                showError(self, r.failure().message);
+                showError(self, r.failure->message);
                 return;
             }
             if (wasMember)
@@ -625,8 +613,6 @@ private:
             else
                 self->membership_->push_back(folderId);
             self->rebuild();
-            container->invalidate(clientFoldersProvider);
-            container->invalidate(debtorsProvider);
             showSuccess(self, wasMember ? l10n::tr(u"Клиент удалён из папки", u"Mijoz papkadan chiqarildi")
                                         : l10n::tr(u"Клиент добавлен в папку", u"Mijoz papkaga qo'shildi"));
         });
@@ -717,22 +703,18 @@ private:
         if (inFlight_) return;
         inFlight_ = folder.id;
         rebuild();
-        DebtorsRepository& repository = container_.read(debtorsRepositoryProvider);
         QPointer<AssignContent> self(this);
-        ProviderContainer* container = &container_;
         const QString name = folder.name.value_or(QString());
         const QString n = QString::number(clientIds_.size());
-        spawn(repository.addClientsToFolder(clientIds_, folder.id, folderShopId(container_)), this,
-              [self, container, name, n](ApiResult<Unit> r) {
+        spawn(setClientsInFolder(container_, clientIds_, folder.id, true, folderShopId(container_), this), this,
+              [self, name, n](DebtorsWriteOutcome<> r) {
                   if (!folderDialogOpen(self)) return;
                   self->inFlight_.reset();
-                  if (r.isFailure()) {
+                  if (r.failure) {
                       self->rebuild();
-                      showError(self, r.failure().message);
+                      showError(self, r.failure->message);
                       return;
                   }
-                  container->invalidate(clientFoldersProvider);
-                  container->invalidate(debtorsProvider);
                   QPointer<QWidget> where(self->anchor());
                   self->closeDialog(true);
                   if (where) showSuccess(where, debtors_texts::clientsAddedToFolder(format::displayText(name), n));
@@ -897,17 +879,11 @@ void FolderTabsBar::deleteFolder(qint64 folderId) {
                                                    u"chiqariladi, lekin o'chirilmaydi."),
                                           l10n::tr(u"Да", u"Ha"), true);
         if (!yes || !self) co_return;
-        DebtorsRepository& repository = container->read(debtorsRepositoryProvider);
-        QCoro::Task<ApiResult<Unit>> deleting = repository.deleteFolder(folderId, folderShopId(*container));
-        const ApiResult<Unit> r = co_await withLoading(self.data(), std::move(deleting));
-        if (!self) co_return;
-        if (r.isFailure()) {
-            showError(self, r.failure().message);
-            co_return;
-        }
-        if (container->read(debtorsQueryProvider).folderId == folderId)
-            container->notifier(debtorsQueryProvider).setFolder(std::nullopt);
-        container->invalidate(clientFoldersProvider);
+        QCoro::Task<DebtorsWriteOutcome<>> deleting =
+            deleteClientFolder(*container, folderId, folderShopId(*container), self.data());
+        const DebtorsWriteOutcome<> r = co_await withLoading(self.data(), std::move(deleting));
+        if (r.status == DebtorsWriteResult::closed || !self) co_return;
+        if (r.failure) showError(self, r.failure->message);
     };
     spawn(run(QPointer<FolderTabsBar>(this), &container_, folderId), this);
 }

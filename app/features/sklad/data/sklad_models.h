@@ -144,6 +144,47 @@ struct SkladProductPage {
     bool operator==(const SkladProductPage&) const = default;
 };
 
+struct ProductDetailsChange {
+    std::optional<QString> name;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> code;
+    std::optional<double> price;
+    std::optional<double> creditPrice;
+    std::optional<double> wholesalePrice;
+    bool clearCreditPrice = false;
+    bool clearWholesalePrice = false;
+};
+
+// Entries whose own records belong to the product card are kept as the objects sent.
+using SkladJsonEntries = QList<std::shared_ptr<const Json>>;
+
+struct PriceHistoryPage {
+    SkladJsonEntries items;
+    int lastPage = 1;
+    std::shared_ptr<const Json> facets;  // an object, empty when absent
+
+    static PriceHistoryPage fromJson(const Json& body, int requestedPage);
+};
+
+struct StockMovementPage {
+    SkladJsonEntries items;
+    int lastPage = 1;
+    std::optional<double> currentStock;
+
+    static StockMovementPage fromJson(const Json& body, int requestedPage);
+};
+
+// What the client display dialog changed; only these keys are sent.
+struct ClientDisplayChange {
+    std::optional<bool> showQuantity;
+    std::optional<bool> showWholesale;
+    // Set when the minimum changed; an empty inner value clears it.
+    std::optional<std::optional<double>> wholesaleMinimum;
+
+    bool empty() const { return !showQuantity && !showWholesale && !wholesaleMinimum; }
+};
+
 // One line of the goods-receipt cart.
 struct SkladKirimItem {
     SkladProduct product;

@@ -220,8 +220,12 @@ QCoro::Task<ApiResult<SkladProduct>> SkladRepository::toggleProductVisibility(bo
 }
 
 QCoro::Task<ApiResult<SkladProduct>> SkladRepository::updateClientDisplaySettings(qint64 productId,
-                                                                                  std::shared_ptr<const Json> changes) {
-    const Json body = changes ? *changes : Json::object();
+                                                                                  ClientDisplayChange change) {
+    Json body = Json::object();
+    if (change.showQuantity) body["show_quantity_to_clients"] = *change.showQuantity;
+    if (change.showWholesale) body["show_wholesale_to_clients"] = *change.showWholesale;
+    if (change.wholesaleMinimum)
+        body["client_wholesale_min_quantity"] = *change.wholesaleMinimum ? Json(**change.wholesaleMinimum) : Json();
     auto request = [productId, body](RequestClient& c) {
         return c.patch(skladProductPath(productId, u"/visibility"), body);
     };

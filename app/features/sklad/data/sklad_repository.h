@@ -24,25 +24,6 @@ struct AiChargePreview {
     bool operator==(const AiChargePreview&) const = default;
 };
 
-// Entries whose own records belong to the product card are kept as the objects sent.
-using SkladJsonEntries = QList<std::shared_ptr<const Json>>;
-
-struct PriceHistoryPage {
-    SkladJsonEntries items;
-    int lastPage = 1;
-    std::shared_ptr<const Json> facets;  // an object, empty when absent
-
-    static PriceHistoryPage fromJson(const Json& body, int requestedPage);
-};
-
-struct StockMovementPage {
-    SkladJsonEntries items;
-    int lastPage = 1;
-    std::optional<double> currentStock;
-
-    static StockMovementPage fromJson(const Json& body, int requestedPage);
-};
-
 struct BaseUnitChangePrice {
     QString priceType;
     std::optional<QString> currencyCode;
@@ -76,18 +57,6 @@ struct SkladListOptions {
     bool includeTradeCatalog = false;
 };
 
-struct ProductDetailsChange {
-    std::optional<QString> name;
-    std::optional<QString> title;
-    std::optional<QString> description;
-    std::optional<QString> code;
-    std::optional<double> price;
-    std::optional<double> creditPrice;
-    std::optional<double> wholesalePrice;
-    bool clearCreditPrice = false;
-    bool clearWholesalePrice = false;
-};
-
 // A picture that could not be read from disk; nothing was sent.
 struct SkladFileError {
     QString message;
@@ -107,9 +76,7 @@ public:
     QCoro::Task<ApiResult<SkladProduct>> updateProductDetails(qint64 productId, ProductDetailsChange change);
     QCoro::Task<ApiResult<Unit>> deleteProduct(qint64 productId);
     QCoro::Task<ApiResult<SkladProduct>> toggleProductVisibility(bool visible, qint64 productId);
-    // changes: the object of the keys to change, sent as it is.
-    QCoro::Task<ApiResult<SkladProduct>> updateClientDisplaySettings(qint64 productId,
-                                                                     std::shared_ptr<const Json> changes);
+    QCoro::Task<ApiResult<SkladProduct>> updateClientDisplaySettings(qint64 productId, ClientDisplayChange change);
     QCoro::Task<ApiResult<ProductTradeCatalog>> catalog(qint64 shopId, qint64 productId);
     QCoro::Task<ApiResult<ProductTradeCatalog>> savePrice(qint64 shopId, qint64 productId, QString amount,
                                                           qint64 currencyId, QString priceType, qint64 productUnitId);

@@ -119,6 +119,34 @@ private slots:
         QCOMPARE(QString::fromStdString(skladBodyOf(rig, "PATCH", patch).dump()), u"{}"_s);
     }
 
+    // Only what the dialog changed goes out, in this order; a cleared minimum is sent as null.
+    void clientDisplayBodies() {
+        skladtest::Rig rig(false);
+        rig.signIn();
+        const QString path = u"api/mobile/shops/products/41/visibility"_s;
+        rig.service.reply("PATCH", path, skladtest::Reply::json(200, Json{{"data", {{"id", 41}}}}));
+        SkladRepository& repository = rig.container().read(skladRepositoryProvider);
+        struct Case {
+            const char* name;
+            ClientDisplayChange change;
+            QString body;
+        };
+        const Case cases[] = {
+            {"one flag", {.showWholesale = false}, uR"({"show_wholesale_to_clients":false})"_s},
+            {"all of them",
+             {.showQuantity = true, .showWholesale = true, .wholesaleMinimum = std::optional<double>(2.5)},
+             uR"({"show_quantity_to_clients":true,"show_wholesale_to_clients":true,"client_wholesale_min_quantity":2.5})"_s},
+            {"minimum cleared",
+             {.wholesaleMinimum = std::optional<std::optional<double>>(std::in_place, std::nullopt)},
+             uR"({"client_wholesale_min_quantity":null})"_s},
+        };
+        for (const Case& c : cases) {
+            const auto sent = rig.run(repository.updateClientDisplaySettings(41, c.change));
+            QVERIFY2(sent && sent->isSuccess(), c.name);
+            QCOMPARE(QString::fromStdString(skladBodyOf(rig, "PATCH", path).dump()), c.body);
+        }
+    }
+
     void chargePreviewsAndBaseUnitDefaults() {
         skladtest::Rig rig(false);
         rig.signIn();

@@ -9,7 +9,6 @@
 #include "core/state/spawn.h"
 #include "core/units/widgets/unit_picker.h"
 #include "features/kirim/kirim_routes.h"
-#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_texts.h"
@@ -218,83 +217,37 @@ private:
         cost_->setError({});
         busy_ = true;
         updateAdd();
-        QPointer<CreateProductContent> self(this);
-        SkladRepository& repository = container_.read(skladRepositoryProvider);
-        const QString code = code_->text().trimmed();
-        const std::optional<qint64> costCurrency = costCurrencyId_;
-
-        ApiResult<std::optional<SkladProduct>> created =
-            co_await repository.createProduct(code, saleCurrencyId_, name, price, *shopId, unitId_);
-        if (!self) co_return;
-        if (created.isFailure()) {
+        SkladNewProduct made;
+        made.code = code_->text().trimmed();
+        made.currencyId = saleCurrencyId_;
+        made.name = name;
+        made.price = price;
+        made.unitId = unitId_;
+        made.cost = costText;
+        made.costCurrencyId = costCurrencyId_;
+        auto creating = createSkladProduct(container_, *shopId, std::move(made), this);
+        const SkladCreateOutcome created = co_await std::move(creating);
+        if (created.status == SkladCreateResult::closed) co_return;
+        if (created.status == SkladCreateResult::failed) {
             busy_ = false;
             updateAdd();
-            showError(anchor(), localizedMessage(created.failure()));
+            showError(anchor(), localizedMessage(*created.failure));
             co_return;
         }
-        std::optional<SkladProduct> product = created.data();
-        bool proven = product.has_value();
-        if (!product) {
-            SkladListOptions search;
-            search.search = name;
-            ApiResult<SkladProductPage> listed = co_await repository.listProducts(20, *shopId, search);
-            if (!self) co_return;
-            if (listed.isSuccess())
-                for (const SkladProduct& p : listed.data().items)
-                    if (p.name.value_or(QString()).trimmed().toLower() == name.toLower()) {
-                        product = p;
-                        break;
-                    }
-            // A name is no proof: an older product may carry it. Only the code just sent is.
-            if (product)
-                proven = !code.isEmpty() && (product->code.value_or(QString()).trimmed() == code ||
-                                             product->barcode.value_or(QString()).trimmed() == code);
-        }
-        QString costProblem;
-        bool costSkipped = false;
-        if (!costText.isEmpty() && costCurrency) {
-            if (product && product->id > 0 && proven) {
-                costProblem = co_await saveCost(*shopId, *product, costText, *costCurrency);
-                if (!self) co_return;
-            } else {
-                costSkipped = true;
-            }
-        }
         QWidget* to = anchor();
-        invalidateSkladProducts(container_);
-        container_.invalidate(productFoldersProvider);
         // One toast replaces another: a cost that was not saved must stay in sight.
-        if (costSkipped)
+        if (created.status == SkladCreateResult::costSkipped)
             showError(to, l10n::tr(u"Товар добавлен, но себестоимость не сохранена: сервер не подтвердил, какой "
                                    u"товар создан. Укажите себестоимость в карточке товара.",
                                    u"Mahsulot qo'shildi, lekin tan narx saqlanmadi: server qaysi mahsulot "
                                    u"yaratilganini tasdiqlamadi. Tan narxni mahsulot kartasida kiriting."));
-        else if (!costProblem.isEmpty())
+        else if (created.status == SkladCreateResult::costFailed)
             showError(to, l10n::uzRu(u"Mahsulot qo'shildi. Tan narx", u"Товар добавлен. Себестоимость") + u": "_s +
-                              costProblem);
+                              (created.failure ? localizedMessage(*created.failure)
+                                               : l10n::tr(u"Что-то пошло не так", u"Nimadir xato ketdi")));
         else
             showSuccess(to, l10n::uzRu(u"Mahsulot qo'shildi", u"Товар добавлен"));
-        if (!product || !proven) {
-            SkladProduct placeholder;
-            placeholder.name = name;
-            placeholder.price = price;
-            placeholder.hasQuantity = true;
-            product = placeholder;
-        }
-        closeDialog(QVariant::fromValue(*product));
-    }
-
-    // An error text, or empty when the cost was stored.
-    QCoro::Task<QString> saveCost(qint64 shopId, SkladProduct product, QString cost, qint64 currencyId) {
-        SkladRepository& repository = container_.read(skladRepositoryProvider);
-        ApiResult<ProductTradeCatalog> catalog = co_await repository.catalog(shopId, product.id);
-        if (catalog.isFailure()) co_return localizedMessage(catalog.failure());
-        const std::optional<ProductUnitOption> unit = catalog.data().saleUnitFor(product);
-        if (!unit) co_return l10n::tr(u"Что-то пошло не так", u"Nimadir xato ketdi");
-        ApiResult<ProductTradeCatalog> saved =
-            co_await repository.savePrice(shopId, product.id, cost, currencyId, u"cost"_s, unit->id);
-        if (saved.isFailure()) co_return localizedMessage(saved.failure());
-        co_return QString();
+        closeDialog(QVariant::fromValue(created.value));
     }
 
     ProviderContainer& container_;

@@ -273,13 +273,10 @@ private:
         QPointer<FolderManageContent> self(this);
         const std::optional<QString> name = co_await showProductFolderNameDialog(this, folder.name);
         if (!self || !name || *name == folder.name) co_return;
-        ApiResult<ProductFolder> renamed =
-            co_await container_.read(productFolderRepositoryProvider).rename(*shopId, folder.id, *name);
-        if (!self) co_return;
-        if (renamed.isFailure())
-            showError(anchor(), folderFailureText(renamed.failure()));
-        else
-            container_.invalidate(productFoldersProvider);
+        auto renaming = renameProductFolder(container_, *shopId, folder.id, *name, this);
+        const SkladWriteOutcome<> renamed = co_await std::move(renaming);
+        if (renamed.status == SkladWriteResult::closed) co_return;
+        if (renamed.failure) showError(anchor(), folderFailureText(*renamed.failure));
     }
 
     QCoro::Task<> deleteFolder(ProductFolder folder) {
@@ -290,16 +287,10 @@ private:
                                           sklad_texts::productFolderDeleteConfirm(format::displayText(folder.name)),
                                           l10n::uzRu(u"O'chirish", u"Удалить"), true);
         if (!yes || !self) co_return;
-        ApiResult<Unit> removed = co_await container_.read(productFolderRepositoryProvider).remove(*shopId, folder.id);
-        if (!self) co_return;
-        if (removed.isFailure()) {
-            showError(anchor(), folderFailureText(removed.failure()));
-            co_return;
-        }
-        container_.invalidate(productFoldersProvider);
-        if (container_.read(skladQueryProvider).folderId == folder.id)
-            container_.notifier(skladQueryProvider).selectFolder(std::nullopt);
-        container_.invalidate(skladProductsProvider);
+        auto removing = removeProductFolder(container_, *shopId, folder.id, this);
+        const SkladWriteOutcome<> removed = co_await std::move(removing);
+        if (removed.status == SkladWriteResult::closed) co_return;
+        if (removed.failure) showError(anchor(), folderFailureText(*removed.failure));
     }
 
     ProviderContainer& container_;
@@ -355,15 +346,14 @@ QCoro::Task<std::optional<ProductFolder>> createProductFolder(ProviderContainer&
     QPointer<QWidget> view(context);
     const std::optional<QString> name = co_await showProductFolderNameDialog(context);
     if (!name || !view) co_return std::nullopt;
-    ProductFolderRepository& repository = container.read(productFolderRepositoryProvider);
-    ApiResult<ProductFolder> created = co_await repository.create(*shopId, *name);
-    if (!view) co_return std::nullopt;
-    if (created.isFailure()) {
-        showError(view, folderFailureText(created.failure()));
+    auto creating = addProductFolder(container, *shopId, *name, view.data());
+    const SkladWriteOutcome<ProductFolder> created = co_await std::move(creating);
+    if (created.status == SkladWriteResult::closed) co_return std::nullopt;
+    if (created.failure) {
+        showError(view, folderFailureText(*created.failure));
         co_return std::nullopt;
     }
-    container.invalidate(productFoldersProvider);
-    co_return ProductFolder(created.data());
+    co_return created.value;
 }
 
 QCoro::Task<std::optional<QList<qint64>>> showProductFolderPickerDialog(ProviderContainer& container, QWidget* context,

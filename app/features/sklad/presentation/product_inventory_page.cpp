@@ -5,7 +5,6 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/stock_movement_row_delegate.h"
 #include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_hooks.h"
@@ -133,8 +132,8 @@ QCoro::Task<> StockMovementsTab::load(bool fromStart) {
     const int seq = ++seq_;
     const int page = page_;
     QPointer<StockMovementsTab> self(this);
-    ApiResult<StockMovementPage> result =
-        co_await container_.read(skladRepositoryProvider).listStockMovements(page, product_.id, *shopId, type_);
+    auto reading = fetchStockMovements(container_, page, product_.id, *shopId, type_);
+    ApiResult<StockMovementPage> result = co_await std::move(reading);
     if (!self || seq != seq_) co_return;
     std::optional<QString> failure;
     QList<StockMovementItem> received;

@@ -5,7 +5,6 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/export/products_export.h"
 #include "features/sklad/export/products_export_button.h"
 #include "features/sklad/presentation/create_product_dialog.h"
@@ -14,6 +13,7 @@
 #include "features/sklad/presentation/product_row_delegate.h"
 #include "features/sklad/presentation/product_table_header.h"
 #include "features/sklad/presentation/product_table_model.h"
+#include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_hooks.h"
 #include "features/sklad/sklad_routes.h"
 #include "features/sklad/sklad_texts.h"
@@ -985,8 +985,7 @@ QCoro::Task<> SkladPage::onScan(QString code) {
     const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
     if (!shopId) co_return;
     QPointer<SkladPage> self(this);
-    SkladRepository& repository = container_.read(skladRepositoryProvider);
-    ApiResult<SkladProduct> found = co_await withLoading(this, repository.lookupProductByCode(code, *shopId));
+    ApiResult<SkladProduct> found = co_await withLoading(this, lookupSkladProduct(container_, code, *shopId));
     if (!self) co_return;
     if (found.isSuccess()) {
         const SkladProduct product = found.data();
@@ -1034,22 +1033,13 @@ QCoro::Task<> SkladPage::assignSelected() {
     if (!self || !chosen || chosen->isEmpty()) co_return;
     assigning_ = true;
     selectionChanged();
-    const QList<SkladProduct> products = selection_;
-    ProductFolderRepository& repository = container_.read(productFolderRepositoryProvider);
-    bool failed = false;
-    for (const SkladProduct& p : products) {
-        QList<qint64> ids = p.folderIds;
-        for (qint64 id : *chosen)
-            if (!ids.contains(id)) ids << id;
-        ApiResult<QList<qint64>> synced = co_await repository.syncProduct(*shopId, p.id, ids);
-        if (synced.isFailure()) failed = true;
-    }
-    if (!self) co_return;
+    auto adding = addProductsToFolders(container_, *shopId, selection_, *chosen, this);
+    const SkladWriteOutcome<> added = co_await std::move(adding);
+    if (added.status == SkladWriteResult::closed) co_return;
+    const bool failed = added.failure.has_value();
     assigning_ = false;
     if (!failed) selection_.clear();
     selectionChanged();
-    container_.invalidate(productFoldersProvider);
-    container_.invalidate(skladProductsProvider);
     if (failed)
         showError(this, l10n::tr(u"Не удалось сохранить категорию", u"Kategoriyani saqlab bo‘lmadi"));
     else

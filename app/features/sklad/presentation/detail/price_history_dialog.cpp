@@ -3,10 +3,10 @@
 #include "core/network/parse_error.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/detail/price_history_row_delegate.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
+#include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_texts.h"
 #include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
@@ -207,9 +207,8 @@ private:
         const int seq = ++requests_;
         const int page = page_;
         QPointer<PriceHistoryContent> self(this);
-        ApiResult<PriceHistoryPage> result =
-            co_await container_.read(skladRepositoryProvider)
-                .fetchPriceHistory(currencyFilter_, page, productId_, typeFilter_, unitFilter_);
+        auto reading = fetchPriceHistory(container_, currencyFilter_, page, productId_, typeFilter_, unitFilter_);
+        ApiResult<PriceHistoryPage> result = co_await std::move(reading);
         if (!self || seq != requests_) co_return;
         QList<PriceHistoryItem> items;
         std::optional<QString> failure;

@@ -4,7 +4,6 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/detail/price_history_dialog.h"
 #include "features/sklad/presentation/detail/product_edit_dialogs.h"
@@ -165,25 +164,24 @@ private:
         saving_ = true;
         card_->setTrailing(spinner_);
         spinner_->show();
-        ApiResult<QList<qint64>> saved =
-            co_await container_.read(productFolderRepositoryProvider).syncProduct(*shopId, product_.id, *chosen);
-        if (!self) co_return;
-        saving_ = false;
-        card_->setTrailing(nullptr);
-        spinner_ = nullptr;
-        if (saved.isFailure()) {
-            const QString message = saved.failure().message;
+        // The page's own: the reload of the folders may rebuild this card before the page takes the change.
+        auto onChange = onChange_;
+        auto saving = syncProductFolders(container_, *shopId, product_.id, *chosen, this);
+        const SkladWriteOutcome<QList<qint64>> saved = co_await std::move(saving);
+        if (saved.status == SkladWriteResult::closed) co_return;
+        if (self) {
+            saving_ = false;
+            card_->setTrailing(nullptr);
+            spinner_ = nullptr;
+        }
+        if (saved.failure) {
+            const QString message = saved.failure->message;
             showError(this, message.isEmpty()
                                 ? l10n::uzRu(u"Kategoriyani saqlab bo‘lmadi", u"Не удалось сохранить категорию")
                                 : message);
             co_return;
         }
-        ProviderContainer& container = container_;
-        auto onChange = onChange_;
-        // The page rebuilds this card when it takes the change.
-        onChange(saved.data());
-        container.invalidate(productFoldersProvider);
-        container.invalidate(skladProductsProvider);
+        onChange(saved.value);
     }
 
     ProviderContainer& container_;
@@ -383,7 +381,8 @@ QCoro::Task<> ProductDetailPage::load() {
     if (!shopId) co_return;
     const int seq = ++loadSeq_;
     QPointer<ProductDetailPage> self(this);
-    ApiResult<SkladProduct> result = co_await container_.read(skladRepositoryProvider).getProduct(id_, *shopId);
+    auto reading = fetchSkladProduct(container_, id_, *shopId);
+    ApiResult<SkladProduct> result = co_await std::move(reading);
     if (!self || seq != loadSeq_) co_return;
     if (result.isSuccess()) {
         product_ = result.data();
@@ -648,15 +647,14 @@ QCoro::Task<> ProductDetailPage::deleteProduct() {
     if (!self || !consent || deleting_) co_return;
     deleting_ = true;
     rebuild();
-    ApiResult<Unit> result = co_await container_.read(skladRepositoryProvider).deleteProduct(id_);
-    if (!self) co_return;
-    if (result.isSuccess()) {
-        invalidateSkladProducts(container_);
-        container_.invalidate(productFoldersProvider);
+    auto deleting = deleteSkladProduct(container_, id_, this);
+    const SkladWriteOutcome<> result = co_await std::move(deleting);
+    if (result.status == SkladWriteResult::closed) co_return;
+    if (!result.failure) {
         back();
         co_return;
     }
     deleting_ = false;
     rebuild();
-    showError(this, result.failure().message.isEmpty() ? cardSomethingWrong() : result.failure().message);
+    showError(this, result.failure->message.isEmpty() ? cardSomethingWrong() : result.failure->message);
 }

@@ -3,9 +3,9 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
+#include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_texts.h"
 #include "shared/format/amount_input.h"
 #include "shared/format/display_text.h"
@@ -149,15 +149,15 @@ private:
         const QString code = keptOrTyped(code_->text(), product_.code.value_or(QString())).trimmed();
         if (!code.isEmpty() && code != product_.code.value_or(QString()).trimmed()) change.code = code;
         QPointer<EditInfoContent> self(this);
-        ApiResult<SkladProduct> saved =
-            co_await container_.read(skladRepositoryProvider).updateProductDetails(product_.id, change);
+        auto saving = saveProductDetails(container_, product_.id, change);
+        const SkladWriteOutcome<SkladProduct> saved = co_await std::move(saving);
         if (!self || !dialog()) co_return;
-        if (saved.isSuccess()) {
-            closeDialog(QVariant::fromValue(saved.data()));
+        if (!saved.failure) {
+            closeDialog(QVariant::fromValue(saved.value));
             co_return;
         }
         setSaving(false);
-        showError(anchor(), cardFailureText(saved.failure()));
+        showError(anchor(), cardFailureText(*saved.failure));
     }
 
     ProviderContainer& container_;
@@ -256,8 +256,8 @@ private:
         const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
         if (!product_.currencyId || !shopId) co_return;
         QPointer<EditPriceContent> self(this);
-        ApiResult<ProductTradeCatalog> catalog =
-            co_await container_.read(skladRepositoryProvider).catalog(*shopId, product_.id);
+        auto reading = fetchSkladCatalog(container_, *shopId, product_.id);
+        ApiResult<ProductTradeCatalog> catalog = co_await std::move(reading);
         if (!self || catalog.isFailure() || !catalog.data().unitsCurrenciesV1) co_return;
         const std::optional<ProductUnitOption> unit = catalog.data().saleUnitFor(product_);
         if (!unit) co_return;
@@ -302,12 +302,12 @@ private:
                 change.wholesalePrice = wholesale;
         }
         QPointer<EditPriceContent> self(this);
-        SkladRepository& repository = container_.read(skladRepositoryProvider);
-        ApiResult<SkladProduct> saved = co_await repository.updateProductDetails(product_.id, change);
+        auto saving = saveProductDetails(container_, product_.id, change);
+        const SkladWriteOutcome<SkladProduct> saved = co_await std::move(saving);
         if (!self || !dialog()) co_return;
-        if (saved.isFailure()) {
+        if (saved.failure) {
             setSaving(false);
-            co_return setError(cardFailureText(saved.failure()));
+            co_return setError(cardFailureText(*saved.failure));
         }
         const std::optional<qint64> shopId = selectedShopId(container_.read(selectedShopProvider));
         const QString costText = editPriceNormalised(cost_->text());
@@ -317,15 +317,16 @@ private:
                 setSaving(false);
                 co_return setError(invalid);
             }
-            ApiResult<ProductTradeCatalog> cost = co_await repository.savePrice(
-                *shopId, product_.id, amount.value(), *costCurrencyId_, u"cost"_s, saleUnit_->id);
+            auto costing =
+                saveProductCost(container_, *shopId, product_.id, amount.value(), *costCurrencyId_, saleUnit_->id);
+            const SkladWriteOutcome<> cost = co_await std::move(costing);
             if (!self || !dialog()) co_return;
-            if (cost.isFailure()) {
+            if (cost.failure) {
                 setSaving(false);
-                co_return setError(cost.failure().message);
+                co_return setError(cost.failure->message);
             }
         }
-        closeDialog(QVariant::fromValue(saved.data()));
+        closeDialog(QVariant::fromValue(saved.value));
     }
 
     ProviderContainer& container_;

@@ -2,10 +2,10 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sklad/data/sklad_repository.h"
 #include "features/sklad/presentation/detail/card_widgets.h"
 #include "features/sklad/presentation/detail/product_edit_dialogs.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
+#include "features/sklad/sklad_controller.h"
 #include "features/sklad/sklad_texts.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"
@@ -24,7 +24,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-#include "shared/models/json_io.h"
 #include "theme/icons.h"
 
 using namespace Qt::StringLiterals;
@@ -91,15 +90,15 @@ QCoro::Task<> ProductVisibilityCard::sendVisibility(bool visible) {
     moved.isVisibleToClients = visible;
     onUpdate_(before.copyWith(moved));
     QPointer<ProductVisibilityCard> self(this);
-    ApiResult<SkladProduct> result =
-        co_await container_.read(skladRepositoryProvider).toggleProductVisibility(visible, before.id);
+    auto sending = setProductVisibility(container_, before.id, visible);
+    const SkladWriteOutcome<SkladProduct> result = co_await std::move(sending);
     if (!self) co_return;
     busy_ = false;
     spinner_->hide();
     switch_->show();
-    if (result.isSuccess()) {
+    if (!result.failure) {
         SkladProduct::Changes served;
-        served.isVisibleToClients = result.data().isVisibleToClients;
+        served.isVisibleToClients = result.value.isVisibleToClients;
         onUpdate_(before.copyWith(served));
     } else {
         onUpdate_(before);
@@ -207,32 +206,27 @@ private:
                 co_return;
             }
         }
-        Json changes = Json::object();
-        if (quantity_->isChecked() != product_.showQuantityToClients)
-            changes["show_quantity_to_clients"] = quantity_->isChecked();
-        if (wholesale_->isChecked() != product_.showWholesaleToClients)
-            changes["show_wholesale_to_clients"] = wholesale_->isChecked();
-        if (minimumText != minimumInitial_) {
-            const std::optional<double> minimum = minimumText.isEmpty() ? std::nullopt : parseSkladDecimal(minimumText);
-            changes["client_wholesale_min_quantity"] = minimum ? Json(*minimum) : Json();
-        }
-        if (changes.empty()) {
+        ClientDisplayChange change;
+        if (quantity_->isChecked() != product_.showQuantityToClients) change.showQuantity = quantity_->isChecked();
+        if (wholesale_->isChecked() != product_.showWholesaleToClients) change.showWholesale = wholesale_->isChecked();
+        if (minimumText != minimumInitial_)
+            change.wholesaleMinimum.emplace(minimumText.isEmpty() ? std::nullopt : parseSkladDecimal(minimumText));
+        if (change.empty()) {
             closeDialog();
             co_return;
         }
         setSaving(true);
         QPointer<ClientDisplayContent> self(this);
-        ApiResult<SkladProduct> saved =
-            co_await container_.read(skladRepositoryProvider)
-                .updateClientDisplaySettings(product_.id, std::make_shared<const Json>(changes));
+        auto saving = saveClientDisplay(container_, product_.id, change);
+        const SkladWriteOutcome<SkladProduct> saved = co_await std::move(saving);
         if (!self || !dialog()) co_return;
-        if (saved.isSuccess()) {
+        if (!saved.failure) {
             showSuccess(anchor(), l10n::uzRu(u"Sozlamalar saqlandi", u"Настройки сохранены"));
-            closeDialog(QVariant::fromValue(saved.data()));
+            closeDialog(QVariant::fromValue(saved.value));
             co_return;
         }
         setSaving(false);
-        showError(anchor(), cardFailureText(saved.failure()));
+        showError(anchor(), cardFailureText(*saved.failure));
     }
 
     ProviderContainer& container_;
