@@ -35,6 +35,7 @@
 #include "features/sklad/sklad_feature.h"
 #include "features/sms_mailings/sms_mailings_feature.h"
 #include "features/statistics/statistics_feature.h"
+#include "features/subscriptions/subscriptions_feature.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "features/telegram_mailings/telegram_mailings_feature.h"
 #include "features/todo/todo_feature.h"
@@ -90,6 +91,7 @@ QList<Feature> appFeatures() {
         appLockFeature(),
         calculatorFeature(),
         quickTransactionFeature(),
+        subscriptionsFeature(),
     };
 }
 

@@ -15,6 +15,7 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/storage_test_support.h"
 #include "features/auth/auth_controller.h"
+#include "features/kirim/data/kirim_line.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/linked_accounts/account_switcher.h"
 #include "features/returns/returns_routes.h"

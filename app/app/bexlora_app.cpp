@@ -53,9 +53,9 @@ BexloraApp::BexloraApp(ProviderContainer& container, RootHooks hooks, QWidget* p
     subscriptions_ += container_.listen(permissionsWatcherProvider, [](const std::shared_ptr<PermissionsWatcher>&) {});
     // The PIN lock watches idleness and covers everything routed once it locks. The routed view
     // is built in its place, so that its first page is styled once.
-    auto* gate = new AppLockGate(container_, nullptr, this);
+    QWidget* gate = makeAppLockGate(container_, this);
     routerView_ = new RouterView(container_, container_.read(routerProvider), gate);
-    gate->setContent(routerView_);
+    setAppLockGateContent(gate, routerView_);
     stack_->addWidget(gate);
 }
 

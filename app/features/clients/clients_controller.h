@@ -1,10 +1,11 @@
 #pragma once
 // The clients page's state: its query (back to page 1 without search when another shop is
 // selected) and the page loader, which reloads after a change of the shop's clients or of a
-// client's balance.
+// client's balance. Its repository comes with it, for the features that reach the shop's clients.
 #include "core/shop/ledger_reloads.h"
 #include "core/state/notifier.h"
 #include "features/clients/data/client_models.h"
+#include "features/clients/data/clients_repository.h"
 
 #include <QtCore/QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The clients list: its navigation item, and the repository the debtors page reaches.
-#include "features/clients/data/clients_repository.h"
+// The clients list: its navigation item (the repository the debtors page reaches comes with
+// clients_controller.h).
 #include "router/feature.h"
 
 Feature clientsFeature();

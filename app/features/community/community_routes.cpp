@@ -1,5 +1,6 @@
 #include "features/community/community_routes.h"
 
+#include "features/community/data/community_models.h"
 #include "features/community/presentation/community_blocked_page.h"
 #include "features/community/presentation/community_member_page.h"
 #include "features/community/presentation/community_page.h"

@@ -1,13 +1,14 @@
 #pragma once
 // Where the community's pages live, for the features that open them, and the routes that build
 // them from a navigation's path, query and extra value.
-#include "features/community/data/community_models.h"
 #include "router/route.h"
+#include "shared/models/json.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace community {
@@ -30,7 +31,7 @@ QList<RouteDef> communityRoutes();
 int communityTabOf(const RouteMatch& match);
 // The categories the profile page is handed: the objects of a list extra (a CommunityMap or a
 // QVariantMap each), every other element dropped; none when the extra is no list.
-std::optional<QList<CommunityMap>> communityCategoriesOf(const QVariant& extra);
+std::optional<QList<std::shared_ptr<const Json>>> communityCategoriesOf(const QVariant& extra);
 // The member id of the path: its decimal digits, else 0.
 qint64 communityMemberIdOf(const RouteMatch& match);
 

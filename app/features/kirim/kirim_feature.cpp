@@ -5,6 +5,7 @@
 #include "features/kirim/kirim_draft_watcher.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/kirim/kirim_sklad_hooks.h"
+#include "features/kirim/presentation/kirim_actions.h"
 #include "features/kirim/presentation/kirim_detail_dialogs.h"
 #include "features/sklad/sklad_hooks.h"
 #include "features/suppliers/supplier_record_edits.h"

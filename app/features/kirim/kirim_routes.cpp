@@ -1,5 +1,6 @@
 #include "features/kirim/kirim_routes.h"
 
+#include "features/kirim/data/kirim_line.h"
 #include "features/kirim/presentation/kirim_draft_open_page.h"
 #include "features/kirim/presentation/kirim_form_page.h"
 #include "features/kirim/presentation/kirim_page.h"

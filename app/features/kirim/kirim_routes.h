@@ -1,7 +1,6 @@
 #pragma once
 // Goods-receipt locations, the form's arguments and the opener other features use, and the
 // routes of the goods-receipt pages.
-#include "features/kirim/data/kirim_line.h"
 #include "router/route.h"
 
 #include <QtCore/QString>
@@ -9,6 +8,7 @@
 #include <optional>
 
 class Router;
+struct KirimFormArgs;
 
 namespace KirimRoutes {
 inline constexpr QStringView list = u"/kirim";

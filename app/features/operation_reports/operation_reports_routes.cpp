@@ -1,5 +1,7 @@
 #include "features/operation_reports/operation_reports_routes.h"
 
+#include "features/operation_reports/presentation/operation_report_page.h"
+
 #include <QtCore/QUrlQuery>
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,6 @@
 #pragma once
 // Where the report pages are: "/sales-history" (sales of this month) and "/operation-reports"
 // opened on the tab, return direction and period its query asks for.
-#include "features/operation_reports/presentation/operation_report_page.h"
 #include "router/route.h"
 
 #include <QtCore/QList>
@@ -9,6 +8,8 @@
 class QUrlQuery;
 
 namespace opreports {
+
+struct OperationReportPageArgs;
 
 struct OperationReportPaths {
     static constexpr auto salesHistory = u"/sales-history";

@@ -1,5 +1,6 @@
 #include "features/operation_reports/operation_reports_routes.h"
 
+#include "features/operation_reports/presentation/operation_report_page.h"
 #include "testkit/test_registry.h"
 
 #include <QtCore/QUrlQuery>

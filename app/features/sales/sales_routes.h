@@ -1,13 +1,16 @@
 #pragma once
 // The point of sale's routes and the locations other features open: the sale for a client,
 // the sales calculator and a sale's receipt.
-#include "features/sales/presentation/pos_page.h"
 #include "router/route.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <optional>
+
+namespace sales {
+struct SalesPageArgs;
+}
 
 namespace SalesRoutes {
 inline constexpr QStringView page = u"/sales";

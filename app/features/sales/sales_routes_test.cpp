@@ -1,5 +1,6 @@
 #include "features/sales/sales_routes.h"
 
+#include "features/sales/presentation/pos_page.h"
 #include "features/sales/presentation/receipt_page.h"
 #include "features/sklad/sklad_test_support.h"
 #include "router/navigator.h"

@@ -1,6 +1,13 @@
 #pragma once
 // Shop management: the shop page with the create-shop form, and the sellers' pages under it.
-#include "features/shop/presentation/shop_form_dialog.h"
 #include "router/feature.h"
 
+#include <qcoro/qcorotask.h>
+
+class ProviderContainer;
+class QWidget;
+
 Feature shopFeature();
+
+// Opens the shop form in create mode and completes when it closes.
+QCoro::Task<void> showCreateShopDialog(QWidget* context, ProviderContainer& container);

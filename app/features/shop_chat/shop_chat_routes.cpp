@@ -3,6 +3,7 @@
 #include "core/permissions/capabilities.h"
 #include "features/client_profile/client_profile_routes.h"
 #include "features/sales/sales_routes.h"
+#include "features/shop_chat/data/shop_chat_models.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_feature.h"

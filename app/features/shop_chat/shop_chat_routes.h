@@ -1,8 +1,6 @@
 #pragma once
 // Where the shop chat's pages are, and how a chat opens the forms and pages of the ledger it
 // shares: the sale, debt and repayment of a client, the income and expense of a supplier.
-#include "features/shop_chat/data/shop_chat_models.h"
-
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -10,11 +8,13 @@
 
 #include <optional>
 
+enum class AttachChoice;
 struct Capabilities;
 class Navigator;
 class ProviderContainer;
 class QWidget;
 struct RouteMatch;
+struct ShopChatSummary;
 
 namespace ShopChatRoutes {
 inline constexpr QStringView list = u"/chats";

@@ -5,6 +5,7 @@
 #include "core/shop/shop_test_support.h"
 #include "core/state/spawn.h"
 #include "features/shop_chat/shop_chat_feature.h"
+#include "features/suppliers/presentation/supplier_transaction_dialogs.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "router/router.h"

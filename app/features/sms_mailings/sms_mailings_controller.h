@@ -7,7 +7,7 @@
 #include "core/state/container.h"
 #include "core/state/provider.h"
 #include "core/storage/unsettled_writes.h"
-#include "features/sms_mailings/data/mailing_common_repository.h"
+#include "features/mailings_common/data/mailing_common_repository.h"
 #include "features/sms_mailings/data/sms_mailings_repository.h"
 
 #include <QtCore/QHashFunctions>

@@ -1,7 +1,7 @@
 #pragma once
 // The rig of the SMS mailing tests: the fake service (scripted, or with the demo data) and a run
 // of the program signed in over it.
-#include "features/sms_mailings/mailing_rig_test_support.h"
+#include "features/mailings_common/mailing_rig_test_support.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 
 #include <QtCore/QStringList>

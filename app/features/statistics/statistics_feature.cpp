@@ -13,9 +13,7 @@ Feature statisticsFeature() {
     f.setUp = [](FeatureSetup& s) {
         s.add(stats::employeeFeedFactoryProvider.overrideWithValue(
             [](ProviderContainer& container, const stats::EmployeeFeedArgs& args, QWidget* parent) -> QWidget* {
-                return new feed::TransactionsFeedView(container, feed::FeedSource::employee, args.shopId,
-                                                      int(args.currencyId), std::nullopt, feed::FeedPeriod::allTime,
-                                                      parent);
+                return feed::makeEmployeeFeedView(container, args.shopId, int(args.currencyId), parent);
             }));
     };
     return f;

@@ -1,6 +1,6 @@
 #pragma once
-// Payments: the providers' repository and list, what happens with the service's answer to an
-// order, and the payment method dialog every payment goes through.
+// Payments: the providers' repository and list, and what happens with the service's answer to
+// an order (the payment method dialog is in subscriptions_feature.h).
 #include "core/state/provider.h"
 #include "features/settings/settings_controller.h"
 #include "features/subscriptions/data/subscriptions_repository.h"
@@ -31,16 +31,5 @@ bool openPaymentLink(ProviderContainer& container, const QString& link);
 QCoro::Task<bool> handlePaymentResult(QWidget* context, ProviderContainer& container,
                                       ApiResult<settings::PaymentLink> result, QString paysys,
                                       std::optional<QString> successMessage = std::nullopt);
-
-// One line of what is being paid for: the label at the left, the value at the right.
-QWidget* summaryRow(const QString& label, const QString& value, bool highlight = false, bool strikethrough = false);
-
-// The chosen payment-system code; none when cancelled or closed otherwise. The dialog takes
-// the summary and footer views. requiredAmount: checked against the referral balance.
-QCoro::Task<std::optional<QString>> showPaymentMethodDialog(QWidget* context, ProviderContainer& container,
-                                                            QList<QWidget*> summary, QString title,
-                                                            bool allowReferralBalance = true,
-                                                            QList<QWidget*> footer = {},
-                                                            std::optional<double> requiredAmount = std::nullopt);
 
 }  // namespace subscriptions

@@ -1,5 +1,6 @@
 #include "features/suppliers/supplier_order_writes.h"
 
+#include "features/kirim/data/kirim_line.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/suppliers/presentation/suppliers_page_test_support.h"
 #include "features/suppliers/suppliers_controller.h"

@@ -3,7 +3,7 @@
 #include "core/network/api_client_provider.h"
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "features/sms_mailings/data/mailing_common.h"
+#include "features/mailings_common/data/mailing_common.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 
 #include "shared/models/json_io.h"

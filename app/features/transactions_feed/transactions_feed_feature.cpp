@@ -1,6 +1,7 @@
 #include "features/transactions_feed/transactions_feed_feature.h"
 
 #include "features/suppliers/suppliers_feature.h"
+#include "features/transactions_feed/presentation/transactions_feed_view.h"
 #include "features/transactions_feed/transactions_feed_controller.h"
 
 using namespace Qt::StringLiterals;
@@ -16,4 +17,9 @@ Feature transactionsFeedFeature() {
             }));
     };
     return f;
+}
+
+QWidget* feed::makeEmployeeFeedView(ProviderContainer& container, qint64 shopId, int currencyId, QWidget* parent) {
+    return new TransactionsFeedView(container, FeedSource::employee, shopId, currencyId, std::nullopt,
+                                    FeedPeriod::allTime, parent);
 }

@@ -1,5 +1,6 @@
 #include "features/transactions_feed/transactions_feed_routes.h"
 
+#include "features/transactions_feed/data/transactions_feed_models.h"
 #include "features/transactions_feed/presentation/transactions_feed_page.h"
 
 #include <QtCore/QUrlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 // Where the feed page is, and the location other features open it at.
-#include "features/transactions_feed/data/transactions_feed_models.h"
+#include "features/transactions_feed/feed_source.h"
 #include "router/route.h"
 
 #include <QtCore/QList>

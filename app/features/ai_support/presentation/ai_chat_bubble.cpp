@@ -1,10 +1,10 @@
 #include "features/ai_support/presentation/ai_chat_bubble.h"
 
 #include "features/ai_support/ai_support_texts.h"
-#include "features/ai_support/presentation/ai_answer_text.h"
 #include "features/ai_support/presentation/ai_support_glyphs.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/ai_answer_text.h"
 #include "shared/widgets/feedback.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"

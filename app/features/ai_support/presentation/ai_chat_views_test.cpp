@@ -1,7 +1,7 @@
-#include "features/ai_support/presentation/ai_answer_text.h"
 #include "features/ai_support/presentation/ai_chat_bubble.h"
 #include "features/ai_support/presentation/ai_support_page.h"
 #include "features/ai_support/presentation/ai_typing_indicator.h"
+#include "shared/widgets/ai_answer_text.h"
 
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_testing.h"

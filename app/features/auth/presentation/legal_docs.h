@@ -4,6 +4,7 @@
 #include "core/network/request_types.h"
 #include "core/state/subscription.h"
 #include "core/time/clock.h"
+#include "features/auth/auth_feature.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QPointer>
@@ -118,6 +119,3 @@ private:
     AppButton* save_;
     bool saving_ = false;
 };
-
-// true when the acceptance was saved; neither Esc nor a click outside closes it.
-QCoro::Task<bool> showTermsConsentDialog(QWidget* context, ProviderContainer& container);

@@ -6,6 +6,7 @@
 //   showCalculatorDialog(this);   // opens on this widget's in-window layer
 #include "core/time/clock.h"
 #include "features/calculator/calculator_engine.h"
+#include "features/calculator/calculator_feature.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -79,7 +80,3 @@ private:
     QLabel* display_ = nullptr;
     QList<CalculatorKey*> keys_;
 };
-
-// Opens the calculator on context's in-window layer (null without one); it closes by Esc, the
-// close button or a click outside.
-OverlayDialog* showCalculatorDialog(QWidget* context);

@@ -481,7 +481,7 @@ void ClientProfilePage::buildHeader(QVBoxLayout* column) {
     titleRow->addWidget(verified_);
     blockedChip_ = new StatusChip(QString(), AppColors::errorColor(), icons::block, this);
     titleRow->addWidget(blockedChip_);
-    chatChip_ = new ShopChatChip(container_, u"client"_s, clientId_, routeName_.value_or(QString()),
+    chatChip_ = makeShopChatChip(container_, u"client"_s, clientId_, routeName_.value_or(QString()),
                                  routePhone_.value_or(QString()), this);
     titleRow->addWidget(chatChip_);
     loadingMark_ = new Spinner(16, 2, {}, this);
@@ -742,7 +742,7 @@ void ClientProfilePage::render() {
                          : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1).toUpper());
     verified_->setVisible(info && info->isBexloraUser);
     blockedChip_->setVisible(info && info->isClientBlocked);
-    chatChip_->setIdentity(name, info && info->phone ? *info->phone : routePhone_.value_or(QString()));
+    setShopChatChipIdentity(chatChip_, name, info && info->phone ? *info->phone : routePhone_.value_or(QString()));
     loadingMark_->setVisible(value.isLoading());
 
     QStringList parts{formatClientPhone(info ? info->phone : routePhone_)};

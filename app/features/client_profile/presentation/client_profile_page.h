@@ -20,7 +20,6 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
-class ShopChatChip;
 
 // The SMS and Telegram switches of the balance card. A switch moves at once; a refused change
 // puts it back.
@@ -103,7 +102,7 @@ public:
     QWidget* limitNote() const { return limitNote_; }
     // Holds the rentals mode's section once that mode was shown.
     QWidget* rentalsSlot() const { return rentalsSlot_; }
-    ShopChatChip* chatChip() const { return chatChip_; }
+    QWidget* chatChip() const { return chatChip_; }
     QStringList contactActions() const;
     // Picks a picture and uploads it as the client's photo.
     void changePhoto();
@@ -137,7 +136,7 @@ private:
     QLabel* name_ = nullptr;
     QLabel* verified_ = nullptr;
     QWidget* blockedChip_ = nullptr;
-    ShopChatChip* chatChip_ = nullptr;
+    QWidget* chatChip_ = nullptr;
     QWidget* loadingMark_ = nullptr;
     QLabel* info_ = nullptr;
     AppButton* retryInfo_ = nullptr;

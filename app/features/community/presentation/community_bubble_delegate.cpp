@@ -1,12 +1,12 @@
 #include "features/community/presentation/community_bubble_delegate.h"
 
-#include "features/ai_support/ai_support_feature.h"
 #include "features/community/community_controller.h"
 #include "features/community/community_texts.h"
 #include "features/community/presentation/community_glyphs.h"
 #include "features/community/presentation/community_thread_model.h"
 #include "shared/format/date_format.h"
 #include "shared/format/grapheme.h"
+#include "shared/widgets/ai_answer_text.h"
 #include "shared/widgets/remote_images.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"

@@ -5,7 +5,6 @@
 #include "core/state/container.h"
 #include "features/client_profile/client_profile_routes.h"
 #include "features/clients/clients_controller.h"
-#include "features/clients/clients_feature.h"
 #include "features/debtors/data/debtors_repository.h"
 #include "features/debtors/debtors_controller.h"
 #include "features/debtors/debtors_texts.h"

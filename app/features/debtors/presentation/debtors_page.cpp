@@ -306,9 +306,8 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     auto* actionFlow = new FlowLayout(actions, 8, 8);
     actionFlow->setAlignment(Qt::AlignRight);
     // The confirmations' bar folds into a pill here on a short window.
-    pendingPill_ = new PendingConfirmationsBanner(container_, actions);
-    pendingPill_->setPill(true);
-    pendingPill_->setFolded(true);
+    pendingPill_ = makePendingConfirmationsBanner(container_, true, actions);
+    setPendingConfirmationsFolded(pendingPill_, true);
     actionFlow->addWidget(pendingPill_);
     total_ = new TotalDebtCard(container_, actions);
     actionFlow->addWidget(total_);
@@ -325,7 +324,7 @@ DebtorsPage::DebtorsPage(ProviderContainer& container, QWidget* title, QWidget* 
     column->addLayout(header);
 
     column->addWidget(new CurrencySuggestionBanner(container_, this));
-    pending_ = new PendingConfirmationsBanner(container_, this);
+    pending_ = makePendingConfirmationsBanner(container_, false, this);
     column->addWidget(pending_);
     folders_ = new FolderTabsBar(container_, this);
     column->addWidget(folders_);
@@ -469,8 +468,8 @@ void DebtorsPage::setCompact(bool compact, bool glyphsOnly) {
 void DebtorsPage::applyCompact() {
     column_->setContentsMargins(compact_ ? 16 : 24, compact_ ? 8 : 20, compact_ ? 16 : 24, compact_ ? 8 : 20);
     column_->setSpacing(compact_ ? 6 : 12);
-    pending_->setFolded(compact_);
-    pendingPill_->setFolded(!compact_);
+    setPendingConfirmationsFolded(pending_, compact_);
+    setPendingConfirmationsFolded(pendingPill_, !compact_);
     folders_->setCompact(compact_);
     toolbar_->setCompact(compact_, glyphsOnly_);
     if (auto* tabs = qobject_cast<HomeTabSwitch*>(title_)) tabs->setCompact(compact_);

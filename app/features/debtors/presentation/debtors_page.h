@@ -14,7 +14,6 @@ class AppButton;
 class BarcodeScannerListener;
 class DirectoryDebtorsList;
 class FolderTabsBar;
-class PendingConfirmationsBanner;
 class ProviderContainer;
 class QLabel;
 class QLineEdit;
@@ -156,8 +155,8 @@ private:
     QToolButton* refresh_;
     AppButton* quick_;
     FolderTabsBar* folders_;
-    PendingConfirmationsBanner* pending_ = nullptr;
-    PendingConfirmationsBanner* pendingPill_ = nullptr;
+    QWidget* pending_ = nullptr;
+    QWidget* pendingPill_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool compact_ = false;
     bool glyphsOnly_ = false;

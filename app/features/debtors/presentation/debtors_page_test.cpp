@@ -8,6 +8,7 @@
 #include "features/debtors/presentation/debtors_page_test_support.h"
 #include "features/debtors/presentation/home_tabs_page.h"
 #include "features/suppliers/presentation/suppliers_page.h"
+#include "features/transaction_confirmation/presentation/pending_confirmations_banner.h"
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "shared/l10n/l10n.h"

@@ -113,7 +113,7 @@ void HomeTabsPage::showTab(int index) {
     switch_->setParent(this);
     delete current_;
     current_ = index == 0 ? static_cast<QWidget*>(new DebtorsPage(container_, switch_, this))
-                          : static_cast<QWidget*>(new SuppliersPage(container_, switch_, this));
+                          : makeSuppliersPage(container_, switch_, this);
     switch_->show();
     box_->addWidget(current_);
 }

@@ -3,10 +3,10 @@
 #include "features/instalments/presentation/instalment_status_chip.h"
 #include "features/instalments/presentation/instalment_texts.h"
 #include "features/instalments/presentation/instalments_list_model.h"
-#include "features/suppliers/suppliers_feature.h"
 #include "shared/format/date_format.h"
 #include "shared/format/display_text.h"
 #include "shared/format/money_format.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 

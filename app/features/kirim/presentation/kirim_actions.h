@@ -7,6 +7,7 @@
 // that screen is gone.
 #include "core/state/provider.h"
 #include "features/kirim/data/kirim_models.h"
+#include "features/kirim/kirim_feature.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QString>
@@ -77,8 +78,6 @@ NakladnoyCodeDialog* openNakladnoyCodeDialog(QWidget* context);
 QCoro::Task<std::optional<QString>> showNakladnoyCodeDialog(QWidget* context);
 // The code dialog, then the import.
 QCoro::Task<void> startNakladnoyImport(ProviderContainer& container, QWidget* context);
-// Imports the waybill and opens the form with it; true once the form posted the receipt.
-QCoro::Task<bool> openNakladnoyKirim(ProviderContainer& container, QWidget* context, QString token);
 // A photo or PDF of a supplier's invoice, recognised by the service, into the form.
 QCoro::Task<void> startAiInvoiceScan(ProviderContainer& container, QWidget* context);
 // A row of the drafts list into the form.

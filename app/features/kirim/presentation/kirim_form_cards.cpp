@@ -2,7 +2,6 @@
 
 #include "core/state/spawn.h"
 #include "features/kirim/presentation/supplier_dialogs.h"
-#include "features/suppliers/suppliers_feature.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/format/phone.h"
@@ -16,6 +15,7 @@
 #include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "shared/widgets/switch_toggle.h"
 #include "shared/widgets/text_field.h"
 #include "theme/app_colors.h"

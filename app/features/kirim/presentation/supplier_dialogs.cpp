@@ -17,6 +17,7 @@
 #include "shared/widgets/prefix_line_edit.h"
 #include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "shared/widgets/text_field.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -181,7 +182,7 @@ void KirimSupplierPicker::arrived(int seq, const QString& text, ApiResult<Paged<
     if (result.isSuccess()) {
         suppliers_ = result.takeData().data;
         error_.reset();
-        model_->setRows(*suppliers_);
+        setSupplierPickRows(model_, *suppliers_);
     } else {
         error_ = localizedMessage(result.failure());
     }

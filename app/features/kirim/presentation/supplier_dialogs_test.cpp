@@ -2,6 +2,7 @@
 
 #include "core/state/spawn.h"
 #include "features/kirim/kirim_test_support.h"
+#include "features/suppliers/presentation/supplier_pick_list_model.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

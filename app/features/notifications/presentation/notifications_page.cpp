@@ -11,6 +11,7 @@
 #include "features/notifications/presentation/feed_list_models.h"
 #include "features/notifications/presentation/feed_row_delegate.h"
 #include "features/suppliers/suppliers_routes.h"
+#include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "router/navigator.h"
 #include "shared/format/date_format.h"

@@ -7,6 +7,7 @@
 #include "shared/format/display_text.h"
 #include "shared/format/phone_format.h"
 #include "shared/widgets/chip_painter.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 

@@ -6,6 +6,7 @@
 #include "core/state/spawn.h"
 #include "features/quick_transaction/data/quick_transaction_repository.h"
 #include "features/quick_transaction/quick_transaction_controller.h"
+#include "features/quick_transaction/quick_transaction_feature.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/glyph_icon.h"
@@ -427,4 +428,18 @@ void ClientPickerView::retranslate() {
                                          : l10n::tr(u"Ничего не найдено", u"Hech narsa topilmadi"));
     const QString add = l10n::tr(u"Добавить нового клиента", u"Yangi mijoz qo'shish");
     add_->setText(query_.isEmpty() ? add : add + u": \""_s + query_ + u'"');
+}
+
+ClientPicker makeClientPicker(ProviderContainer& container, std::function<void(const RecentClient&)> onPicked,
+                              bool autofocus, int height, QWidget* parent) {
+    auto* view = new ClientPickerView(container, std::move(onPicked), autofocus, height, parent);
+    return {view, view->searchEdit()};
+}
+
+InlineClientForm makeInlineClientForm(ProviderContainer& container, QString initialQuery,
+                                      std::function<void(const RecentClient&)> onCreated,
+                                      std::function<void()> onCancel, QWidget* parent) {
+    auto* form = new InlineCreateClientForm(container, std::move(initialQuery), std::move(onCreated),
+                                            std::move(onCancel), parent);
+    return {form, form->nameEdit()};
 }

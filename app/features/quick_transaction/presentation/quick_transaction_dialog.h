@@ -4,6 +4,7 @@
 // and an optional photo or voice note.
 #include "core/state/provider.h"
 #include "features/quick_transaction/quick_transaction_controller.h"
+#include "features/quick_transaction/quick_transaction_feature.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -16,9 +17,6 @@
 class ProviderContainer;
 class QWidget;
 struct RecentClient;
-
-// True when a transaction was saved; false when the dialog was closed without one.
-QCoro::Task<bool> showQuickTransactionDialog(QWidget* context, ProviderContainer& container);
 
 // The amount as typed, "," read as "." (format::readTypedAmount); none unless it is above 0.
 std::optional<double> parseQuickAmount(const QString& text);

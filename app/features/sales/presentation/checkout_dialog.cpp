@@ -602,7 +602,7 @@ void SaleCheckoutDialog::openNewClientForm() {
     OverlayHost* host = OverlayHost::of(this);
     if (!host || client_) return;
     QPointer<SaleCheckoutDialog> self(this);
-    auto* form = new InlineCreateClientForm(
+    const InlineClientForm form = makeInlineClientForm(
         container_, QString(),
         [self](const RecentClient& created) {
             if (!self) return;
@@ -617,12 +617,12 @@ void SaleCheckoutDialog::openNewClientForm() {
                 top && top != self->dialog())
                 top->dismiss();
         });
-    form->setObjectName(u"checkoutNewClientForm"_s);
+    form.view->setObjectName(u"checkoutNewClientForm"_s);
     DialogOptions options;
     options.width = 460;
     options.maxWidth = 460;
-    options.initialFocus = form->nameEdit();
-    host->open(form, options);
+    options.initialFocus = form.name;
+    host->open(form.view, options);
 }
 
 void SaleCheckoutDialog::refreshBoundClientBalance() {

@@ -2,7 +2,7 @@
 // The checkout: a prepared sale is completed with a client, a payment per currency, a discount
 // and a due date, recorded on the service as a debt, and its id handed back to the caller.
 #include "core/state/subscription.h"
-#include "features/quick_transaction/quick_transaction_feature.h"
+#include "features/quick_transaction/quick_transaction_controller.h"
 #include "features/sales/data/sale_models.h"
 #include "features/sales/presentation/checkout_line_list_model.h"
 #include "features/sales/presentation/checkout_line_row_delegate.h"

@@ -5,7 +5,7 @@
 // what the dialog hands it through its setters, works out the few figures it displays and
 // reports the user's choices through its callbacks. The dialog decides; they only tell.
 #include "core/time/clock.h"
-#include "features/quick_transaction/quick_transaction_feature.h"
+#include "features/quick_transaction/quick_transaction_controller.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QList>

@@ -86,14 +86,14 @@ public:
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        picker_ = new ClientPickerView(
+        picker_ = makeClientPicker(
             container,
             [this](const RecentClient& client) {
                 *picked_ = client;
                 closeDialog(true);
             },
             true, 360);
-        scroll->setWidget(picker_);
+        scroll->setWidget(picker_.view);
         // A scroll area asks for little room: without a floor the dialog opens two rows high.
         scroll->setMinimumHeight(420);
         column->addWidget(scroll, 1);
@@ -101,7 +101,7 @@ public:
         retranslate();
     }
 
-    ClientPickerView* picker() const { return picker_; }
+    const ClientPicker& picker() const { return picker_; }
 
 protected:
     void retranslate() override { title_->setText(sales_texts::changeClient()); }
@@ -109,7 +109,7 @@ protected:
 private:
     std::shared_ptr<std::optional<RecentClient>> picked_;
     QLabel* title_ = nullptr;
-    ClientPickerView* picker_ = nullptr;
+    ClientPicker picker_{};
 };
 
 }  // namespace
@@ -122,7 +122,7 @@ QCoro::Task<std::optional<RecentClient>> showPickClientDialog(ProviderContainer&
     DialogOptions options;
     options.width = 520;
     options.maxWidth = 520;
-    options.initialFocus = content->picker()->searchEdit();
+    options.initialFocus = content->picker().search;
     OverlayDialog* dialog = host->open(content, options);
     content->setMaximumHeight(640 - 2 * options.padding);
     co_await dialog->result();

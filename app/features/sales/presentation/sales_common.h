@@ -2,7 +2,7 @@
 // Helpers the point of sale, the checkout and the sales calculator share: the currency codes
 // by id, the filter and reader of hand-typed amounts, and the client-choice dialog.
 #include "core/state/provider.h"
-#include "features/quick_transaction/quick_transaction_feature.h"
+#include "features/quick_transaction/quick_transaction_controller.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QString>

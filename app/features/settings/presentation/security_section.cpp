@@ -35,7 +35,7 @@ SecuritySection::SecuritySection(ProviderContainer& container, QWidget* parent)
     card_->setObjectName(u"passwordCard"_s);
     card_->setPadding(20);
     column->addWidget(card_);
-    column->addWidget(new AppLockSettingsSection(container_, body));
+    column->addWidget(makeAppLockSettingsSection(container_, body));
     column->addStretch(1);
     scaffold_ = new SectionScaffold(QString(), body, {}, true, this);
     auto* outer = new QVBoxLayout(this);

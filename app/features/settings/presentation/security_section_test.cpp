@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include "core/state/container.h"
 #include "features/app_lock/app_lock_feature.h"
+#include "features/app_lock/presentation/app_lock_settings_section.h"
 #include "features/settings/presentation/settings_pages_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

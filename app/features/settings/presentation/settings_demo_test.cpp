@@ -7,6 +7,7 @@
 #include "devserver/demo/settings.h"
 #include "devserver/demo/world.h"
 #include "features/app_lock/app_lock_feature.h"
+#include "features/app_lock/presentation/app_lock_settings_section.h"
 #include "features/settings/presentation/section_scaffold.h"
 #include "features/settings/presentation/settings_common.h"
 #include "features/settings/presentation/settings_pages_test_support.h"

@@ -6,6 +6,7 @@
 #include "features/settings/profile_controller.h"
 #include "features/settings/settings_controller.h"
 #include "features/subscriptions/subscriptions_controller.h"
+#include "features/subscriptions/subscriptions_feature.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

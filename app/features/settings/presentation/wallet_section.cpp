@@ -8,6 +8,7 @@
 #include "features/settings/settings_controller.h"
 #include "features/settings/settings_texts.h"
 #include "features/subscriptions/subscriptions_controller.h"
+#include "features/subscriptions/subscriptions_feature.h"
 #include "shared/format/amount_input.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"

@@ -2,6 +2,7 @@
 // The shop form in create mode: a name (required), an address and the shop's main currency from
 // the service's list. Creating selects the new shop; the service's refusal is shown in the form.
 #include "core/state/subscription.h"
+#include "features/shop/shop_feature.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <qcoro/qcorotask.h>
@@ -62,5 +63,3 @@ private:
 
 // Opens the form over context; null without an in-window layer there.
 ShopFormDialog* openCreateShopDialog(QWidget* context, ProviderContainer& container);
-// Opens the form in create mode and completes when it closes.
-QCoro::Task<void> showCreateShopDialog(QWidget* context, ProviderContainer& container);

@@ -5,6 +5,7 @@
 #include "core/state/spawn.h"
 #include "features/shop_chat/presentation/shop_chat_page_texts.h"
 #include "features/shop_chat/shop_chat_controller.h"
+#include "features/shop_chat/shop_chat_feature.h"
 #include "features/shop_chat/shop_chat_routes.h"
 #include "features/shop_chat/shop_chat_texts.h"
 #include "router/navigator.h"
@@ -110,4 +111,17 @@ QCoro::Task<void> ShopChatChip::runInvite(QPointer<ShopChatChip> self) {
         showError(self, answer.message.value_or(ApiFailure::genericMessage()));
     }
     self->render();
+}
+
+QWidget* makeShopChatChip(ProviderContainer& container, QString kind, qint64 id, QString name, QString phone,
+                          QWidget* parent) {
+    return new ShopChatChip(container, std::move(kind), id, std::move(name), std::move(phone), parent);
+}
+
+void setShopChatChipIdentity(QWidget* chip, QString name, QString phone) {
+    static_cast<ShopChatChip*>(chip)->setIdentity(std::move(name), std::move(phone));
+}
+
+void setShopChatChipSuppressed(QWidget* chip, bool suppressed) {
+    static_cast<ShopChatChip*>(chip)->setSuppressed(suppressed);
 }

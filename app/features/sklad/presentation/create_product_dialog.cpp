@@ -8,6 +8,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "core/units/widgets/unit_picker.h"
+#include "features/kirim/kirim_controller.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/sklad/presentation/sklad_dialog_title.h"
 #include "features/sklad/sklad_controller.h"

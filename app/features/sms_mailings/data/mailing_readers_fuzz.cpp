@@ -4,7 +4,7 @@
 // promise: a list key of the wrong kind is the only way a reading fails, the voice calls left
 // are never negative, and the estimate's figures agree with each other.
 #include "core/network/parse_error.h"
-#include "features/sms_mailings/data/mailing_common.h"
+#include "features/mailings_common/data/mailing_common.h"
 #include "features/sms_mailings/data/sms_models.h"
 #include "features/sms_mailings/data/sms_segments.h"
 #include "shared/models/json_parse.h"

@@ -2,7 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/path_segment.h"
-#include "features/sms_mailings/data/mailing_common_repository.h"
+#include "features/mailings_common/data/mailing_common_repository.h"
 
 #include <QtCore/QUrl>
 

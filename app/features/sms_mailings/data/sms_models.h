@@ -1,7 +1,7 @@
 #pragma once
 // SMS mailings as the service sends them (a mailing, one SMS of it, a mailing with its SMS,
 // statistics, templates and their placeholders) and the bodies it accepts.
-#include "features/sms_mailings/data/mailing_common.h"
+#include "features/mailings_common/data/mailing_common.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QDateTime>

@@ -2,9 +2,9 @@
 // The dialog that sends one SMS template to chosen clients, now or at a planned time, and the
 // row of the shop's client folders above its recipients.
 #include "core/state/subscription.h"
-#include "features/sms_mailings/data/mailing_common.h"
+#include "features/mailings_common/data/mailing_common.h"
+#include "features/mailings_common/presentation/mailing_pages.h"
 #include "features/sms_mailings/data/sms_models.h"
-#include "features/sms_mailings/presentation/mailing_pages.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QDateTime>

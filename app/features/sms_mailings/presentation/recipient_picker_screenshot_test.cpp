@@ -2,9 +2,9 @@
 // time, the picker with its folder chips beside it, at the smallest and a wide window in both
 // languages: nothing is cut off (build/screenshots/recipient_picker_*.png); and the rest of the
 // mailing kit stacked as the statistics and detail pages use it (mailing_kit_*.png).
+#include "features/mailings_common/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/recipient_picker.h"
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
-#include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/sms_mailings_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/widget_test_support.h"

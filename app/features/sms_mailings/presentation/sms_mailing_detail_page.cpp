@@ -2,8 +2,8 @@
 
 #include "core/shop/shop_providers.h"
 #include "core/state/spawn.h"
-#include "features/sms_mailings/presentation/mailing_pages.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_pages.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
 #include "features/sms_mailings/sms_mailings_controller.h"

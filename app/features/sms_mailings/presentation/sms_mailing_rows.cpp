@@ -1,6 +1,6 @@
 #include "features/sms_mailings/presentation/sms_mailing_rows.h"
 
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
 #include "shared/format/date_format.h"

@@ -3,8 +3,8 @@
 // and one single SMS (client, template, text, status, date) that opens to its whole text and,
 // when it failed, the reason. Each is a list model and the delegate that paints its rows in the
 // columns of the table head above it.
+#include "features/mailings_common/presentation/mailing_rows.h"
 #include "features/sms_mailings/data/sms_models.h"
-#include "features/sms_mailings/presentation/mailing_rows.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QList>

@@ -3,9 +3,9 @@
 // opens one), every single SMS with its fate, and the templates to send, edit or copy. A tab is
 // built afresh each time it is chosen, so it keeps its page and filter only while shown.
 #include "core/state/subscription.h"
+#include "features/mailings_common/presentation/mailing_pages.h"
+#include "features/mailings_common/presentation/mailing_rows.h"
 #include "features/sms_mailings/data/sms_models.h"
-#include "features/sms_mailings/presentation/mailing_pages.h"
-#include "features/sms_mailings/presentation/mailing_rows.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,8 +1,8 @@
 #include "features/sms_mailings/presentation/sms_mailings_page.h"
 
 #include "core/network/request_client.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailing_rows.h"
 #include "features/sms_mailings/presentation/sms_pages_test_support.h"

@@ -2,10 +2,10 @@
 // "Готово", goes to the debtors of one folder at a planned time, the mailing runs and is
 // opened, another is cancelled, and a failed SMS tells why in the history.
 #include "devserver/demo/mailings.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/recipient_picker.h"
 #include "features/sms_mailings/data/sms_failure.h"
 #include "features/sms_mailings/presentation/create_sms_mailing_dialog.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
-#include "features/sms_mailings/presentation/recipient_picker.h"
 #include "features/sms_mailings/presentation/sms_error_box.h"
 #include "features/sms_mailings/presentation/sms_mailing_detail_page.h"
 #include "features/sms_mailings/presentation/sms_mailing_rows.h"

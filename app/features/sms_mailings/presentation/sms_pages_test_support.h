@@ -1,7 +1,7 @@
 #pragma once
 // The rig of the SMS pages' tests: shop 3 selected (owner, or a seller with the permissions
 // given), a recording navigator, and a window whose in-window layer runs on the test clock.
-#include "features/sms_mailings/presentation/mailing_pages_test_support.h"
+#include "features/mailings_common/presentation/mailing_pages_test_support.h"
 #include "features/sms_mailings/sms_mailings_test_support.h"
 
 namespace smspagestest {

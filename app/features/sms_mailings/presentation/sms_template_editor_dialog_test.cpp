@@ -1,7 +1,7 @@
 #include "features/sms_mailings/presentation/sms_template_editor_dialog.h"
 
 #include "core/state/spawn.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/sms_mailings/sms_mailings_test_support.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

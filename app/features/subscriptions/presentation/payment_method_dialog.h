@@ -3,6 +3,7 @@
 // row and the dialog's content, which keeps the choice.
 #include "core/state/subscription.h"
 #include "features/subscriptions/data/subscription_models.h"
+#include "features/subscriptions/subscriptions_feature.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QList>

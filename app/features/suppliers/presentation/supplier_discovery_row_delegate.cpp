@@ -1,8 +1,8 @@
 #include "features/suppliers/presentation/supplier_discovery_row_delegate.h"
 
 #include "features/suppliers/presentation/supplier_discovery_list_model.h"
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/suppliers_texts.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 

@@ -1,8 +1,8 @@
 #include "features/suppliers/presentation/supplier_history_rows.h"
 
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/icons.h"
 

@@ -193,7 +193,7 @@ void SupplierHistoryTab::presentConfirmations() {
     for (const TransactionConfirmation& c : all) {
         if (c.supplierId != supplierId_ || c.clientShopId.value_or(0) != shopId) continue;
         ++confirmationsCount_;
-        confirmationsList_->addWidget(new ConfirmationItemCard(
+        confirmationsList_->addWidget(makeConfirmationItemCard(
             container_, c, false,
             [self] {
                 if (self) self->reloadHistory();

@@ -3,6 +3,7 @@
 #include "features/suppliers/presentation/supplier_history_list_model.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_test_support.h"
+#include "features/transaction_confirmation/presentation/confirmation_item_card.h"
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "shared/widgets/app_button.h"

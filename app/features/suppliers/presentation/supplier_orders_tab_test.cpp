@@ -1,5 +1,6 @@
 #include "features/suppliers/presentation/supplier_orders_tab.h"
 
+#include "features/kirim/data/kirim_line.h"
 #include "features/kirim/kirim_routes.h"
 #include "features/suppliers/presentation/supplier_orders_list_model.h"
 #include "features/suppliers/presentation/supplier_orders_row_delegate.h"

@@ -1,9 +1,9 @@
 #include "features/suppliers/presentation/supplier_pick_row_delegate.h"
 
 #include "features/suppliers/presentation/supplier_pick_list_model.h"
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "shared/widgets/balance_color.h"
 #include "shared/widgets/remote_images.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 
@@ -84,6 +84,10 @@ SupplierPickList makeSupplierPickList(Clock& clock, QWidget* parent, QObject* ow
     view->setModel(model);
     view->setItemDelegate(new SupplierPickRowDelegate(view));
     return {view, model, images};
+}
+
+void setSupplierPickRows(SupplierPickListModel* model, QList<SupplierListItem> rows) {
+    model->setRows(std::move(rows));
 }
 
 namespace {

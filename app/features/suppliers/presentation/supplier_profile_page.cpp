@@ -13,7 +13,6 @@
 #include "features/suppliers/presentation/supplier_profile_balance_card.h"
 #include "features/suppliers/presentation/supplier_profile_entry_banner.h"
 #include "features/suppliers/presentation/supplier_reports_tab.h"
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/supplier_profile_writes.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "features/suppliers/suppliers_routes.h"
@@ -35,6 +34,7 @@
 #include "shared/widgets/page_tab_bar.h"
 #include "shared/widgets/remote_images.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "shared/widgets/unsettled_writes_band.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -248,7 +248,7 @@ void SupplierProfilePage::buildActions(FlowLayout* row) {
     catalog_ = new AppButton(AppButton::Variant::Outlined, box);
     catalog_->setObjectName(u"profileCatalog"_s);
     catalog_->setIcon(glyphIcon(icons::storefront, AppColors::primaryColor(), 18));
-    chatChip_ = new ShopChatChip(container_, u"supplier"_s, supplierId_, QString(), QString(), box);
+    chatChip_ = makeShopChatChip(container_, u"supplier"_s, supplierId_, QString(), QString(), box);
     sync_ = iconButton(icons::sync, u"profileSync"_s, box);
     syncSpinner_ = new Spinner(18, 2, {}, box);
     syncSpinner_->hide();
@@ -370,9 +370,9 @@ void SupplierProfilePage::render() {
     const bool business = loaded && detail->isBexloraUser.value_or(false);
     catalog_->setVisible(business);
     // The chip shows itself once its state is in, and only beside a loaded detail.
-    chatChip_->setIdentity(loaded ? detail->name.value_or(QString()) : QString(),
-                           loaded ? detail->phoneNumber.value_or(QString()) : QString());
-    chatChip_->setSuppressed(!loaded);
+    setShopChatChipIdentity(chatChip_, loaded ? detail->name.value_or(QString()) : QString(),
+                            loaded ? detail->phoneNumber.value_or(QString()) : QString());
+    setShopChatChipSuppressed(chatChip_, !loaded);
     const bool maySync = may(caps.permissions.syncSupplierTransactions);
     sync_->setVisible(maySync && !syncing_);
     syncSpinner_->setVisible(maySync && syncing_);

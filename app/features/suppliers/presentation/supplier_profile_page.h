@@ -23,7 +23,6 @@ class QMenu;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
-class ShopChatChip;
 class Spinner;
 class SupplierAvatar;
 class SupplierEntryRequestBanner;
@@ -54,7 +53,7 @@ public:
     AppButton* expenseButton() const { return expense_; }
     AppButton* catalogButton() const { return catalog_; }
     QToolButton* syncButton() const { return sync_; }
-    ShopChatChip* chatChip() const { return chatChip_; }
+    QWidget* chatChip() const { return chatChip_; }
     AppButton* settingsButton() const { return settings_; }
     QToolButton* menuButton() const { return menuButton_; }
     // The more-menu as it is when opened: (value, text) of each item.
@@ -102,7 +101,7 @@ private:
     AppButton* expense_ = nullptr;
     AppButton* catalog_ = nullptr;
     QToolButton* sync_ = nullptr;
-    ShopChatChip* chatChip_ = nullptr;
+    QWidget* chatChip_ = nullptr;
     Spinner* syncSpinner_ = nullptr;
     AppButton* settings_ = nullptr;
     QToolButton* menuButton_ = nullptr;

@@ -3,11 +3,11 @@
 #include "features/suppliers/presentation/supplier_profile_balance_card.h"
 #include "features/suppliers/presentation/supplier_profile_entry_banner.h"
 #include "features/suppliers/presentation/supplier_profile_page_test_support.h"
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/card_frame.h"
 #include "shared/widgets/profile_widgets.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "testkit/test_registry.h"
 
 #include <QtGui/QContextMenuEvent>

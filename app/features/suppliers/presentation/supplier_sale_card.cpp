@@ -1,10 +1,10 @@
 #include "features/suppliers/presentation/supplier_sale_card.h"
 
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/icons.h"
 
 #include <QtCore/QEvent>
@@ -245,4 +245,10 @@ void SupplierSaleCard::rebuild() {
 void SupplierSaleCard::changeEvent(QEvent* event) {
     CardFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) rebuild();
+}
+
+QWidget* makeSupplierSaleCard(const SupplierSaleSummary& summary, std::optional<QString> description, bool expanded,
+                              QWidget* parent) {
+    return new SupplierSaleCard(
+        {.summary = summary, .description = std::move(description), .initiallyExpanded = expanded}, parent);
 }

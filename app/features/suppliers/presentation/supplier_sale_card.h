@@ -4,6 +4,7 @@
 // overpaid, and, in a section that opens, the goods lines and the records the sale produced.
 // The supplier history's sale dialog and the confirmations show it.
 #include "features/suppliers/data/supplier_models.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "shared/widgets/card_frame.h"
 
 #include <functional>
@@ -49,9 +50,6 @@ struct SaleCardContent {
     QString recordsTitle;
 };
 SaleCardContent saleCardContent(const SupplierSaleCardInputs& inputs);
-
-// The accept button's text of a sale waiting for this shop: the debt it leaves, or the sale.
-QString saleAcceptLabel(const SupplierSaleSummary& summary);
 
 class SupplierSaleCard : public CardFrame {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "features/suppliers/presentation/supplier_settings_page.h"
 
 #include "features/suppliers/presentation/supplier_settings_page_test_support.h"
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/suppliers_controller.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/async_stack.h"
@@ -9,6 +8,7 @@
 #include "shared/widgets/error_view.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "shared/widgets/switch_row.h"
 #include "testkit/test_registry.h"
 

@@ -3,6 +3,7 @@
 // shop chat; the transactions feed with supplier id 0 when its row names none).
 #include "core/state/subscription.h"
 #include "features/suppliers/data/supplier_models.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QHash>
@@ -89,10 +90,6 @@ private:
 // Opens the detail over context's window and gives it back (null without a window layer).
 SupplierTransactionDetailDialog* openSupplierTransactionDetail(QWidget* context, ProviderContainer& container,
                                                                qint64 supplierId, qint64 transactionId);
-// The close button's answer: true when the record was changed, cancelled or deleted here;
-// false when the dialog was dismissed (what was changed has still been reloaded).
-QCoro::Task<bool> showSupplierTransactionDetailDialog(QWidget* context, ProviderContainer& container, qint64 supplierId,
-                                                      qint64 transactionId);
 
 // The question before a cancel or a deletion: none when declined or dismissed; else whether the
 // linked goods receipt goes too (its box starts ticked; false when the box is not offered).

@@ -5,6 +5,7 @@
 #include "core/state/provider.h"
 #include "core/state/subscription.h"
 #include "features/suppliers/data/supplier_models.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "shared/widgets/dialog_plumbing.h"
 
 #include <QtCore/QStringList>
@@ -194,7 +195,3 @@ private:
 // Opens the form over context; null without an in-window layer.
 SupplierRecordDialog* openSupplierRecordDialog(QWidget* context, ProviderContainer& container, qint64 supplierId,
                                                bool isIncome);
-// True only when a record was saved (the supplier's data already reload then); a cancel or a
-// dismissal gives false.
-QCoro::Task<bool> showSupplierIncomeDialog(QWidget* context, ProviderContainer& container, qint64 supplierId);
-QCoro::Task<bool> showSupplierExpenseDialog(QWidget* context, ProviderContainer& container, qint64 supplierId);

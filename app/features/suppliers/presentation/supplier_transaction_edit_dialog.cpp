@@ -2,7 +2,6 @@
 
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/supplier_record_edits.h"
 #include "features/suppliers/suppliers_texts.h"
 #include "shared/format/amount_input.h"
@@ -13,6 +12,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/supplier_widgets.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

@@ -9,6 +9,7 @@
 #include "features/suppliers/presentation/suppliers_list_model.h"
 #include "features/suppliers/presentation/suppliers_row_delegate.h"
 #include "features/suppliers/suppliers_controller.h"
+#include "features/suppliers/suppliers_feature.h"
 #include "features/suppliers/suppliers_routes.h"
 #include "features/suppliers/suppliers_texts.h"
 #include "features/transaction_confirmation/transaction_confirmation_feature.h"
@@ -105,15 +106,14 @@ SuppliersPage::SuppliersPage(ProviderContainer& container, QWidget* title, QWidg
     add_ = new AppButton(AppButton::Variant::Filled, actions_);
     add_->setObjectName(u"addSupplier"_s);
     // On a short window the waiting confirmations stand among the actions as a pill.
-    pendingPill_ = new PendingConfirmationsBanner(container_, actions_);
-    pendingPill_->setPill(true);
-    pendingPill_->setFolded(true);
+    pendingPill_ = makePendingConfirmationsBanner(container_, true, actions_);
+    setPendingConfirmationsFolded(pendingPill_, true);
     actionFlow->addWidget(pendingPill_);
     for (AppButton* b : {nearby_, quick_, add_}) actionFlow->addWidget(b);
     header->addWidget(actions_, 1, Qt::AlignVCenter);
     column->addLayout(header);
 
-    pending_ = new PendingConfirmationsBanner(container_, this);
+    pending_ = makePendingConfirmationsBanner(container_, false, this);
     column->addWidget(pending_);
 
     // The toolbar takes the free width; the total stands behind it.
@@ -271,8 +271,8 @@ void SuppliersPage::setCompact(bool compact) {
         b->setProperty("role", compact ? QVariant(u"compactButton"_s) : QVariant());
         repolish(b);
     }
-    pending_->setFolded(compact);
-    pendingPill_->setFolded(!compact);
+    setPendingConfirmationsFolded(pending_, compact);
+    setPendingConfirmationsFolded(pendingPill_, !compact);
     pager_->setContentsMargins(12, compact ? 2 : 6, 12, compact ? 2 : 6);
     delegate_->setCompact(compact);
     fitHeadToList();
@@ -366,4 +366,8 @@ void SuppliersPage::render() {
     pagerDivider_->setVisible(paged);
     pager_->setVisible(paged);
     if (paged) pager_->setPaginator(page->paginator);
+}
+
+QWidget* makeSuppliersPage(ProviderContainer& container, QWidget* title, QWidget* parent) {
+    return new SuppliersPage(container, title, parent);
 }

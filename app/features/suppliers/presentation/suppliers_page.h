@@ -13,7 +13,6 @@ class AppButton;
 class EmptyState;
 class ErrorView;
 class PaginationBar;
-class PendingConfirmationsBanner;
 class ProgressLine;
 class ProviderContainer;
 class QComboBox;
@@ -84,8 +83,8 @@ private:
     AppButton* nearby_ = nullptr;
     AppButton* quick_ = nullptr;
     AppButton* add_ = nullptr;
-    PendingConfirmationsBanner* pending_ = nullptr;
-    PendingConfirmationsBanner* pendingPill_ = nullptr;
+    QWidget* pending_ = nullptr;
+    QWidget* pendingPill_ = nullptr;
     bool compact_ = false;
     QLineEdit* search_ = nullptr;
     QComboBox* sort_ = nullptr;

@@ -1,12 +1,12 @@
 #include "features/suppliers/presentation/suppliers_row_delegate.h"
 
 #include "features/suppliers/presentation/supplier_balance_columns.h"
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "features/suppliers/presentation/suppliers_list_model.h"
 #include "shared/format/display_text.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/balance_color.h"
 #include "shared/widgets/remote_images.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/fonts.h"

@@ -1,6 +1,5 @@
 #include "features/suppliers/presentation/user_order_widgets.h"
 
-#include "features/suppliers/presentation/supplier_widgets.h"
 #include "shared/format/date_format.h"
 #include "shared/format/money_format.h"
 #include "shared/l10n/l10n.h"
@@ -9,6 +8,7 @@
 #include "shared/widgets/labels.h"
 #include "shared/widgets/layouts.h"
 #include "shared/widgets/overlay_host.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/app_colors.h"
 
 #include <QtCore/QEvent>

@@ -1,7 +1,7 @@
 #include "features/telegram_mailings/presentation/compose_telegram_mailing_dialog.h"
 
 #include "core/network/request_client.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/telegram_pages_test_support.h"
 #include "shared/widgets/app_button.h"
 #include "testkit/test_registry.h"

@@ -1,9 +1,9 @@
 #include "features/telegram_mailings/presentation/telegram_client_row_delegate.h"
 
-#include "features/sms_mailings/presentation/mailing_widgets.h"
-#include "theme/icons.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QtGui/QPainter>
 
@@ -23,8 +23,7 @@ void TelegramClientRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& o
     p->save();
     p->setFont(theme::iconFont(22));
     p->setPen(checked ? AppColors::primaryColor() : mutedColor());
-    p->drawText(box, Qt::AlignCenter,
-                QString(QChar(checked ? icons::checkBox : icons::checkBoxBlank)));
+    p->drawText(box, Qt::AlignCenter, QString(QChar(checked ? icons::checkBox : icons::checkBoxBlank)));
     p->restore();
 
     const QString name = index.data(Qt::DisplayRole).toString();

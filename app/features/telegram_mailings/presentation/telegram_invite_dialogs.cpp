@@ -4,7 +4,7 @@
 #include "core/state/container.h"
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_feature.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/telegram_tint_box.h"
 #include "features/telegram_mailings/telegram_mailings_controller.h"
 #include "shared/l10n/l10n.h"

@@ -1,7 +1,7 @@
 #include "features/telegram_mailings/presentation/telegram_mailing_row_delegate.h"
 
-#include "features/sms_mailings/presentation/mailing_rows.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_rows.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_list_model.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_page.h"
 #include "shared/format/date_format.h"

@@ -3,7 +3,7 @@
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/compose_telegram_mailing_dialog.h"
 #include "features/telegram_mailings/presentation/telegram_mailing_row_delegate.h"
 #include "features/telegram_mailings/presentation/telegram_mailings_list_model.h"

@@ -6,7 +6,7 @@
 #include "core/state/spawn.h"
 #include "features/client_profile/client_profile_controller.h"
 #include "features/client_profile/presentation/telegram_tab.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/telegram_mailings/presentation/compose_telegram_mailing_dialog.h"
 #include "features/telegram_mailings/presentation/send_telegram_to_client_dialog.h"
 #include "features/telegram_mailings/presentation/telegram_invite_dialogs.h"

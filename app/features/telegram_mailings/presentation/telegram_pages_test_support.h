@@ -1,7 +1,7 @@
 #pragma once
 // The rig of the Telegram screens' tests: shops 3 and 4 (owner), shop 3 selected, and a window
 // whose in-window layer runs on the test clock.
-#include "features/sms_mailings/presentation/mailing_pages_test_support.h"
+#include "features/mailings_common/presentation/mailing_pages_test_support.h"
 #include "features/telegram_mailings/telegram_mailings_test_support.h"
 
 namespace telegrampagestest {

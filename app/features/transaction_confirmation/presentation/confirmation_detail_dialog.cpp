@@ -21,6 +21,7 @@
 #include "shared/widgets/overlay_host.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/spinner.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "shared/widgets/text_lines.h"
 #include "theme/app_colors.h"
 #include "theme/fonts.h"
@@ -215,8 +216,7 @@ void ConfirmationDetailDialog::renderBody(const TransactionConfirmation& c, cons
     column->addSpacing(4);
 
     if (c.saleSummary) {
-        column->addWidget(new SupplierSaleCard(
-            {.summary = *c.saleSummary, .description = c.description, .initiallyExpanded = true}, body_));
+        column->addWidget(makeSupplierSaleCard(*c.saleSummary, c.description, true, body_));
     } else {
         column->addWidget(new ConfirmationAmountBlock(c, true, body_));
         info(l10n::tr(u"Тип", u"Turi"), confirmationKindLabel(c), confirmationColor(c));

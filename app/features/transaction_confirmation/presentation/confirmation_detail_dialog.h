@@ -4,6 +4,7 @@
 #include "core/network/api_result.h"
 #include "core/state/subscription.h"
 #include "features/transaction_confirmation/data/confirmation_models.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "shared/models/json.h"
 #include "shared/widgets/dialog_plumbing.h"
 
@@ -77,11 +78,6 @@ private:
     AppButton* accept_ = nullptr;
     Subscriptions subscriptions_;
 };
-
-// Opens the dialog over context's window; true when the confirmation was accepted or rejected
-// in it, false when it was closed any other way (or there is no window layer).
-QCoro::Task<bool> showConfirmationDetailDialog(QWidget* context, ProviderContainer& container,
-                                               TransactionConfirmation confirmation);
 
 // The question before an accept: from whom and what goes into the books; false when declined
 // or dismissed.

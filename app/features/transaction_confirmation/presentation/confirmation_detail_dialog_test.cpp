@@ -1,5 +1,6 @@
 #include "features/transaction_confirmation/presentation/confirmation_detail_dialog.h"
 
+#include "features/suppliers/presentation/supplier_sale_card.h"
 #include "features/suppliers/suppliers_feature.h"
 #include "shared/widgets/spinner.h"
 

@@ -4,8 +4,10 @@
 #include "features/suppliers/suppliers_feature.h"
 #include "features/transaction_confirmation/presentation/confirmation_detail_dialog.h"
 #include "features/transaction_confirmation/presentation/confirmation_widgets.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/labels.h"
+#include "shared/widgets/supplier_widgets.h"
 #include "theme/fonts.h"
 
 #include <QtCore/QEvent>
@@ -39,7 +41,7 @@ ConfirmationItemCard::ConfirmationItemCard(ProviderContainer& container, Transac
     top->addWidget(date_, 0, Qt::AlignVCenter);
     body()->addLayout(top);
     if (c.saleSummary) {
-        auto* sale = new SupplierSaleCard({.summary = *c.saleSummary, .description = c.description}, this);
+        auto* sale = makeSupplierSaleCard(*c.saleSummary, c.description, false, this);
         body()->addWidget(sale);
     } else {
         body()->addWidget(new ConfirmationAmountBlock(c, false, this));
@@ -81,4 +83,9 @@ void ConfirmationItemCard::retranslate() {
 void ConfirmationItemCard::changeEvent(QEvent* event) {
     CardFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+QWidget* makeConfirmationItemCard(ProviderContainer& container, TransactionConfirmation confirmation, bool showStatus,
+                                  std::function<void()> onChanged, QWidget* parent) {
+    return new ConfirmationItemCard(container, std::move(confirmation), showStatus, std::move(onChanged), parent);
 }

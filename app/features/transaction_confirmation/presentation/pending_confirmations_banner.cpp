@@ -2,6 +2,7 @@
 
 #include "core/state/container.h"
 #include "features/transaction_confirmation/transaction_confirmation_controller.h"
+#include "features/transaction_confirmation/transaction_confirmation_feature.h"
 #include "router/navigator.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/icon_widget.h"
@@ -77,4 +78,14 @@ void PendingConfirmationsBanner::mouseReleaseEvent(QMouseEvent* event) {
 void PendingConfirmationsBanner::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) refresh();
+}
+
+QWidget* makePendingConfirmationsBanner(ProviderContainer& container, bool pill, QWidget* parent) {
+    auto* banner = new PendingConfirmationsBanner(container, parent);
+    if (pill) banner->setPill(true);
+    return banner;
+}
+
+void setPendingConfirmationsFolded(QWidget* banner, bool folded) {
+    static_cast<PendingConfirmationsBanner*>(banner)->setFolded(folded);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rows and totals of the feed of money movements with one kind of counterparty. Both
 // readers are strict: a value of the wrong JSON type fails the whole answer.
+#include "features/transactions_feed/feed_source.h"
 #include "shared/models/json.h"
 
 #include <QtCore/QList>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace feed {
-
-enum class FeedSource { client, supplier, employee };
 
 inline constexpr FeedSource allFeedSources[] = {FeedSource::client, FeedSource::supplier, FeedSource::employee};
 

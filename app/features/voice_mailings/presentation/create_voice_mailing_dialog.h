@@ -2,7 +2,7 @@
 // The dialog that sends one voice template as calls to chosen clients, now or at a planned time.
 // Calls beyond the shop's voice credits are charged to the wallet: the user confirms that first.
 #include "core/state/subscription.h"
-#include "features/sms_mailings/presentation/mailing_pages.h"
+#include "features/mailings_common/presentation/mailing_pages.h"
 #include "features/sms_mailings/sms_mailings_controller.h"
 #include "features/voice_mailings/data/voice_models.h"
 #include "shared/widgets/dialog_plumbing.h"

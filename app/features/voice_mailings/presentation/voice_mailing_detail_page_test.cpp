@@ -1,6 +1,6 @@
 #include "features/voice_mailings/presentation/voice_mailing_detail_page.h"
 
-#include "features/sms_mailings/sms_mailings_feature.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/voice_mailings/presentation/voice_pages_test_support.h"
 #include "features/voice_mailings/presentation/voice_rows.h"
 #include "shared/widgets/app_button.h"

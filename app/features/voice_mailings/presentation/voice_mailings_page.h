@@ -4,7 +4,7 @@
 // copy. A tab is built afresh each time it is chosen, so it keeps its page and filter only while
 // shown.
 #include "core/state/subscription.h"
-#include "features/sms_mailings/presentation/mailing_pages.h"
+#include "features/mailings_common/presentation/mailing_pages.h"
 #include "features/voice_mailings/data/voice_models.h"
 #include "features/voice_mailings/presentation/voice_rows.h"
 

@@ -1,7 +1,7 @@
 // The voice screens on the demo data, in a wide window and in both languages
 // (build/screenshots/voice_*.png), for a look by eye.
 #include "devserver/demo/voice_mailings.h"
-#include "features/sms_mailings/sms_mailings_feature.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/voice_mailings/presentation/create_voice_mailing_dialog.h"
 #include "features/voice_mailings/presentation/voice_mailing_detail_page.h"
 #include "features/voice_mailings/presentation/voice_mailings_page.h"

@@ -2,7 +2,7 @@
 // The rig of the voice pages' tests: shop 3 selected (owner or seller), a recording navigator, a
 // recording opener, and a window whose in-window layer runs on the test clock.
 #include "core/desktop/url_opener.h"
-#include "features/sms_mailings/presentation/mailing_pages_test_support.h"
+#include "features/mailings_common/presentation/mailing_pages_test_support.h"
 #include "features/voice_mailings/voice_mailings_test_support.h"
 
 #include <QtCore/QUrl>

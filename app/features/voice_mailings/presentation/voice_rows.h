@@ -4,7 +4,7 @@
 // calls list serves the history tab and the detail page alike: a click opens or closes a row, a
 // click on a button presses it, Enter or Space opens the current row, and its buttons are in the
 // menu of the row (right click, the menu key or Shift+F10).
-#include "features/sms_mailings/presentation/mailing_rows.h"
+#include "features/mailings_common/presentation/mailing_rows.h"
 #include "features/voice_mailings/data/voice_models.h"
 
 #include <QtCore/QAbstractListModel>

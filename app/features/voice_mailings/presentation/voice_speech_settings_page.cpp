@@ -3,7 +3,7 @@
 #include "core/permissions/capabilities.h"
 #include "core/state/container.h"
 #include "core/state/spawn.h"
-#include "features/sms_mailings/sms_mailings_feature.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "features/voice_mailings/voice_mailings_controller.h"
 #include "features/voice_mailings/voice_mailings_routes.h"
 #include "router/navigator.h"

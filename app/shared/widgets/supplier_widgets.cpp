@@ -1,4 +1,4 @@
-#include "features/suppliers/presentation/supplier_widgets.h"
+#include "shared/widgets/supplier_widgets.h"
 
 #include "core/network/parse_date.h"
 #include "shared/format/date_format.h"

@@ -1,4 +1,4 @@
-#include "features/ai_support/presentation/ai_answer_text.h"
+#include "shared/widgets/ai_answer_text.h"
 
 #include "shared/format/bold_spans.h"
 #include "theme/app_theme.h"

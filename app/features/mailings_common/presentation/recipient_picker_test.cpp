@@ -1,4 +1,4 @@
-#include "features/sms_mailings/presentation/recipient_picker.h"
+#include "features/mailings_common/presentation/recipient_picker.h"
 
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"

@@ -1,4 +1,4 @@
-#include "features/sms_mailings/data/mailing_common.h"
+#include "features/mailings_common/data/mailing_common.h"
 
 #include "testkit/test_registry.h"
 

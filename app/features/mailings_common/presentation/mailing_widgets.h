@@ -4,7 +4,7 @@
 // mailing, banners and the send-time field; and the rules they share: the status words of a
 // mailing batch, the language of template texts, <b> markup in templates, picking a send time
 // and a client's balances. None of them keeps data or talks to the service.
-#include "features/sms_mailings/data/mailing_common.h"
+#include "features/mailings_common/data/mailing_common.h"
 #include "shared/format/bold_spans.h"
 #include "shared/widgets/profile_widgets.h"
 #include "shared/widgets/table_header_row.h"

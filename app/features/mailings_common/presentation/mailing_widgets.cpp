@@ -1,4 +1,4 @@
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 
 #include "core/time/clock.h"
 #include "shared/format/date_format.h"

@@ -1,7 +1,8 @@
 #pragma once
-// What every supplier screen shares, and the goods-receipt dialogs with them: the supplier's
-// round avatar (a widget, and the painter the list delegates use), the labels of payment methods
-// and record kinds, the date display and the local part of a stored phone.
+// What the supplier screens share with the goods receipt, the instalments, the orders and the
+// confirmations: the supplier's round avatar (a widget, and the painter the list delegates use),
+// the labels of payment methods and record kinds, the date display and the local part of a
+// stored phone.
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>

@@ -3,8 +3,8 @@
 // selections (everybody, debtors, creditors), a clear button and the list with a tick box per
 // client, its phone and balances. The picker keeps only the search text: the dialog owns the
 // selection, passes it in and gets every change as a new list through onChanged.
-#include "features/sms_mailings/data/mailing_common.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/data/mailing_common.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QSet>

@@ -1,6 +1,6 @@
-#include "features/sms_mailings/presentation/mailing_rows.h"
+#include "features/mailings_common/presentation/mailing_rows.h"
 
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "shared/format/date_format.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/card_frame.h"

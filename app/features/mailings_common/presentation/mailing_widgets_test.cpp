@@ -1,4 +1,4 @@
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/overlay_host.h"

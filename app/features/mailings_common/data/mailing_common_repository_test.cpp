@@ -1,4 +1,4 @@
-#include "features/sms_mailings/data/mailing_common_repository.h"
+#include "features/mailings_common/data/mailing_common_repository.h"
 
 #include "core/permissions/capabilities.h"
 #include "features/sms_mailings/sms_mailings_test_support.h"

@@ -1,4 +1,4 @@
-#include "features/sms_mailings/data/mailing_common_repository.h"
+#include "features/mailings_common/data/mailing_common_repository.h"
 
 #include "core/network/api_client.h"
 #include "core/network/api_client_provider.h"

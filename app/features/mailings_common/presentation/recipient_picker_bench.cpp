@@ -7,8 +7,8 @@
 // Built, not run by CTest: `bench_recipient_picker` (medians of 5; add a number of runs).
 #include "core/time/clock.h"
 #include "devserver/demo/world.h"
-#include "features/sms_mailings/data/mailing_common.h"
-#include "features/sms_mailings/presentation/recipient_picker.h"
+#include "features/mailings_common/data/mailing_common.h"
+#include "features/mailings_common/presentation/recipient_picker.h"
 #include "testkit/bench_demo.h"
 
 #include <QtCore/QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "core/network/api_result.h"
 #include "core/network/request_types.h"
 #include "core/state/provider.h"
-#include "features/sms_mailings/data/mailing_common.h"
+#include "features/mailings_common/data/mailing_common.h"
 
 #include <QtCore/QHashFunctions>
 

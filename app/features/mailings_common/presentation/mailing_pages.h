@@ -8,8 +8,8 @@
 #include "core/state/async_value.h"
 #include "core/state/container.h"
 #include "core/state/subscription.h"
-#include "features/sms_mailings/data/mailing_common.h"
-#include "features/sms_mailings/presentation/mailing_rows.h"
+#include "features/mailings_common/data/mailing_common.h"
+#include "features/mailings_common/presentation/mailing_rows.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

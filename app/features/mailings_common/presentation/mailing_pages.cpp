@@ -1,8 +1,8 @@
-#include "features/sms_mailings/presentation/mailing_pages.h"
+#include "features/mailings_common/presentation/mailing_pages.h"
 
 #include "core/shop/shop_providers.h"
 #include "core/state/container.h"
-#include "features/sms_mailings/presentation/mailing_widgets.h"
+#include "features/mailings_common/presentation/mailing_widgets.h"
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/app_button.h"
 #include "shared/widgets/dialog_plumbing.h"

@@ -1,4 +1,4 @@
-#include "features/suppliers/presentation/supplier_widgets.h"
+#include "shared/widgets/supplier_widgets.h"
 
 #include "shared/l10n/l10n.h"
 #include "shared/widgets/widget_test_support.h"
