@@ -16,6 +16,7 @@
 #include "shared/models/json_parse.h"
 
 #include <map>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +128,22 @@ bool isAllowedUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https") return true;
     return scheme == u"http" && isLoopbackHost(url.host());
+}
+
+bool answerCutShort(const QByteArray& method, int status, const HeaderList& headers, qsizetype bodyBytes) {
+    if (method == "HEAD" || status == 204 || status == 304 || (status >= 100 && status < 200)) return false;
+    std::optional<qint64> length;
+    for (const auto& [name, value] : headers) {
+        if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0 &&
+            value.trimmed().compare("identity", Qt::CaseInsensitive) != 0)
+            return false;
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 n = value.trimmed().toLongLong(&ok);
+            if (ok && n >= 0) length = n;
+        }
+    }
+    return length && bodyBytes < *length;
 }
 
 namespace {
@@ -347,9 +364,15 @@ QCoro::Task<HttpResponse> perform(QNetworkAccessManager& network, Clock& clock, 
         co_return out;
     }
     if (statusAttr.isValid() && !isTransportError(qtError)) {
+        QByteArray bytes = reply->readAll();
+        if (answerCutShort(verb, statusAttr.toInt(), reply->rawHeaderPairs(), bytes.size())) {
+            out.error = RequestErrorKind::connectionError;
+            out.errorText = u"Connection closed before the answer's end"_s;
+            co_return out;
+        }
         out.status = statusAttr.toInt();
         out.headers = reply->rawHeaderPairs();
-        out.bytes = reply->readAll();
+        out.bytes = std::move(bytes);
         const bool ok = *out.status >= 200 && *out.status <= 299 && qtError == QNetworkReply::NoError;
         out.error = ok ? RequestErrorKind::none : RequestErrorKind::badResponse;
         if (!ok) out.errorText = u"HTTP "_s + QString::number(*out.status);
