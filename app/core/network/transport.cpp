@@ -131,7 +131,8 @@ bool isAllowedUrl(const QUrl& url) {
 }
 
 bool answerCutShort(const QByteArray& method, int status, const HeaderList& headers, qsizetype bodyBytes) {
-    if (method == "HEAD" || status == 204 || status == 304 || (status >= 100 && status < 200)) return false;
+    // Only a success is judged: an error keeps its status, and Qt drops a redirect's body.
+    if (method == "HEAD" || status < 200 || status > 299 || status == 204) return false;
     std::optional<qint64> length;
     for (const auto& [name, value] : headers) {
         if (name.compare("Content-Encoding", Qt::CaseInsensitive) == 0 &&

@@ -32,7 +32,7 @@ struct Exchange {
 bool isAllowedUrl(const QUrl& url);
 bool isLoopbackHost(const QString& host);
 
-// Whether an answer that Qt reported whole holds fewer bytes than its Content-Length said: a
+// Whether a success that Qt reported whole holds fewer bytes than its Content-Length said: a
 // connection closed in the middle of a body can end as if the body were done. Such an answer
 // broke off like any other; a decoded (compressed) body is not counted, nor a body-less answer.
 bool answerCutShort(const QByteArray& method, int status, const HeaderList& headers, qsizetype bodyBytes);

@@ -19,7 +19,9 @@ private slots:
         QTest::addColumn<bool>("cut");
         const HeaderList length1000{{"Content-Type", "application/json"}, {"Content-Length", "1000"}};
         QTest::newRow("one byte of 1000") << QByteArray("PUT") << 200 << length1000 << 1 << true;
-        QTest::newRow("an error's body cut") << QByteArray("GET") << 422 << length1000 << 999 << true;
+        QTest::newRow("a created record cut short") << QByteArray("POST") << 201 << length1000 << 10 << true;
+        QTest::newRow("an error keeps its status") << QByteArray("GET") << 422 << length1000 << 999 << false;
+        QTest::newRow("a redirect's body is Qt's to drop") << QByteArray("POST") << 302 << length1000 << 0 << false;
         QTest::newRow("whole") << QByteArray("PUT") << 200 << length1000 << 1000 << false;
         QTest::newRow("header in lower case")
             << QByteArray("GET") << 200 << HeaderList{{"content-length", " 10 "}} << 3 << true;
@@ -35,7 +37,6 @@ private slots:
             << true;
         QTest::newRow("HEAD has no body") << QByteArray("HEAD") << 200 << length1000 << 0 << false;
         QTest::newRow("204 has no body") << QByteArray("DELETE") << 204 << length1000 << 0 << false;
-        QTest::newRow("304 has no body") << QByteArray("GET") << 304 << length1000 << 0 << false;
     }
     void anAnswerShorterThanItsLengthBrokeOff() {
         QFETCH(QByteArray, method);
